@@ -1,0 +1,347 @@
+// The hypervolume engine: point order, the two-objective sum, dominated bits
+// and the slicing recursion, plus the sizing of the state they share.
+//
+// Why process-wide state: the recursion descends one objective at a time and
+// every level needs the same reference point, objective count and
+// workspace; keeping them global keeps the hot functions' signatures small.
+// Why a workspace sized up front: a dominated bit is built for every point at
+// every depth, so allocating per bit would dominate the running time; one
+// level per depth, reused for every point at that depth, allocates nothing.
+#include "hypervolume.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HYPERVOLUME_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HYPERVOLUME_ASAN 1
+#endif
+#endif
+#ifdef HYPERVOLUME_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace hypervolume {
+
+std::int32_t n = 0;
+Point ref{nullptr, nullptr};
+std::int32_t maxn = 0;
+std::int32_t maxm = 0;
+Front* fs = nullptr;
+std::int32_t fr = 0;
+avl_tree* tree = nullptr;
+
+namespace {
+
+// What fs and ref point into. Each level's slots and values are allocations
+// of their own, so that nothing can run from one level into the next unseen.
+struct Level {
+  std::unique_ptr<Point[]> slots;
+  std::unique_ptr<avl_node[]> nodes;
+  std::unique_ptr<double[]> values;
+};
+struct EngineStorage {
+  std::unique_ptr<Front[]> fronts;
+  std::unique_ptr<Level[]> levels;
+  std::unique_ptr<double[]> refValues;
+  avl_node refNode;
+};
+EngineStorage storage;
+
+// Under AddressSanitizer every slot's values are followed by one poisoned
+// double, so that a read past a point's own values shows at once. (Freeing
+// poisoned memory is fine: the allocator re-poisons the whole block.)
+#ifdef HYPERVOLUME_ASAN
+constexpr std::size_t kSlotGuard = 1;
+void poisonGuard(double* guard) { ASAN_POISON_MEMORY_REGION(guard, sizeof(double)); }
+#else
+constexpr std::size_t kSlotGuard = 0;
+void poisonGuard(double*) {}
+#endif
+
+// The tree's order for the three-objective sweep: by second value, largest
+// first; a NaN sorts after everything it meets.
+int compare_tree_asc(const void* a, const void* b) {
+  const double* x = static_cast<const double*>(a);
+  const double* y = static_cast<const double*>(b);
+  if (x[1] > y[1]) return -1;
+  if (x[1] == y[1]) return 0;
+  return 1;
+}
+
+// a * b, or bad_alloc when the product does not fit: sizes come from files.
+std::size_t checkedProduct(std::size_t a, std::size_t b) {
+  if (b != 0 && a > std::numeric_limits<std::size_t>::max() / b) throw std::bad_alloc();
+  return a * b;
+}
+
+// --- The sort -----------------------------------------------------------------
+//
+// A NaN makes `greater` inconsistent, and std::sort gives no guarantee then.
+// This introsort bounds every index it scans by the range itself, so it stays
+// in the array and finishes whatever the comparator says.
+
+bool before(const Point& a, const Point& b) { return greater(a, b) < 0; }
+
+void insertionSort(Point* p, std::int32_t lo, std::int32_t hi) {
+  for (std::int32_t i = lo + 1; i <= hi; ++i) {
+    const Point x = p[i];
+    std::int32_t j = i;
+    for (; j > lo && before(x, p[j - 1]); --j) p[j] = p[j - 1];
+    p[j] = x;
+  }
+}
+
+void siftDown(Point* p, std::int32_t root, std::int32_t count) {
+  for (;;) {
+    std::int32_t child = 2 * root + 1;
+    if (child >= count) return;
+    if (child + 1 < count && before(p[child], p[child + 1])) ++child;
+    if (!before(p[root], p[child])) return;
+    std::swap(p[root], p[child]);
+    root = child;
+  }
+}
+
+void heapSort(Point* p, std::int32_t count) {
+  for (std::int32_t i = count / 2; i-- > 0;) siftDown(p, i, count);
+  for (std::int32_t end = count - 1; end > 0; --end) {
+    std::swap(p[0], p[end]);
+    siftDown(p, 0, end);
+  }
+}
+
+void introSort(Point* p, std::int32_t lo, std::int32_t hi, int depthBudget) {
+  constexpr std::int32_t kSmall = 16;
+  while (hi - lo > kSmall) {
+    if (depthBudget-- == 0) {
+      heapSort(p + lo, hi - lo + 1);
+      return;
+    }
+    // Median of three, left at mid, so both scans below stop inside the range.
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (before(p[mid], p[lo])) std::swap(p[mid], p[lo]);
+    if (before(p[hi], p[mid])) {
+      std::swap(p[hi], p[mid]);
+      if (before(p[mid], p[lo])) std::swap(p[mid], p[lo]);
+    }
+    const Point pivot = p[mid];
+    std::int32_t i = lo;
+    std::int32_t j = hi;
+    for (;;) {
+      while (i < hi && before(p[i], pivot)) ++i;
+      while (j > lo && before(pivot, p[j])) --j;
+      if (i >= j) break;
+      std::swap(p[i], p[j]);
+      ++i;
+      --j;
+    }
+    // Only an inconsistent comparator can leave j at hi; split off one point
+    // so that the range still shrinks.
+    if (j >= hi) j = hi - 1;
+    // Recurse into the smaller side, loop on the larger: the stack stays logarithmic.
+    if (j - lo < hi - j) {
+      introSort(p, lo, j, depthBudget);
+      lo = j + 1;
+    } else {
+      introSort(p, j + 1, hi, depthBudget);
+      hi = j;
+    }
+  }
+  insertionSort(p, lo, hi);
+}
+
+void sortPoints(Point* points, std::int32_t count) {
+  if (count < 2) return;
+  int depthBudget = 0;
+  for (std::int32_t c = count; c > 1; c >>= 1) depthBudget += 2;
+  introSort(points, 0, count - 1, depthBudget);
+}
+
+// --- The two paths of hv ----------------------------------------------------
+
+// On a front sorted for two objectives, moves the points that no other point
+// dominates (one of each group of equal points) to the end of the array, in
+// order, and returns them. A point is kept when its first value exceeds that
+// of every point kept after it. hv2 is only right on such a front.
+Front nondominated2(Front ps) {
+  std::int32_t keep = ps.pointCount - 1;
+  double best = ps.points[keep].values[0];
+  for (std::int32_t i = keep - 1; i >= 0; --i) {
+    if (ps.points[i].values[0] > best) {
+      best = ps.points[i].values[0];
+      --keep;
+      std::swap(ps.points[i], ps.points[keep]);
+    }
+  }
+  return Front{ps.pointCount - keep, ps.valueCount, ps.points + keep};
+}
+
+// The slicing recursion: every point's exclusive volume in the first n-1
+// objectives times its extent in the last, from the last point to the first.
+double sliceVolume(Front ps) {
+  const std::int32_t m = ps.pointCount;
+  if (m == 0) return 0.0;
+  // Zero objectives: a non-empty set has volume 1.
+  if (n <= 0) return 1.0;
+  // One objective needs no dominated bits: every point but the largest adds
+  // nothing, and the sort put the largest last.
+  if (n == 1) return std::fabs(ps.points[m - 1].values[0] - ref.values[0]);
+
+  const std::int32_t d = n;
+  n = d - 1;
+  double volume = 0.0;
+  for (std::int32_t i = m - 1; i >= 0; --i) {
+    const double depth = std::fabs(ps.points[i].values[d - 1] - ref.values[d - 1]);
+    const double exclusive = exclhv(ps, i);
+    volume = volume + exclusive * depth;
+  }
+  n = d;
+  return volume;
+}
+
+}  // namespace
+
+void prepareEngine(std::int32_t points, std::int32_t values) {
+  storage = EngineStorage{};
+  fs = nullptr;
+  ref = Point{nullptr, nullptr};
+  maxm = points > 0 ? points : 0;
+  maxn = values > 0 ? values : 0;
+
+  const std::size_t levelCount = maxn > 2 ? static_cast<std::size_t>(maxn) - 2 : 0;
+  const std::size_t slotCount = static_cast<std::size_t>(maxm);
+  storage.fronts.reset(new Front[levelCount]);
+  storage.levels.reset(new Level[levelCount]);
+  for (std::size_t k = 0; k < levelCount; ++k) {
+    // Level k holds maxn-1-k values per slot. Values are left uninitialised:
+    // untouched pages cost nothing, and every slot is written before it is read.
+    const std::size_t stride = static_cast<std::size_t>(maxn) - 1 - k + kSlotGuard;
+    Level& level = storage.levels[k];
+    level.slots.reset(new Point[slotCount]);
+    level.nodes.reset(new avl_node[slotCount]);
+    const std::size_t valueCount = checkedProduct(stride, slotCount);
+    checkedProduct(valueCount, sizeof(double));
+    level.values.reset(new double[valueCount]);
+    for (std::size_t j = 0; j < slotCount; ++j) {
+      double* slotValues = level.values.get() + j * stride;
+      level.slots[j] = Point{slotValues, &level.nodes[j]};
+      if (kSlotGuard != 0) poisonGuard(slotValues + stride - 1);
+    }
+    storage.fronts[k] = Front{0, 0, level.slots.get()};
+  }
+  storage.refValues.reset(new double[static_cast<std::size_t>(maxn)]);
+  fs = storage.fronts.get();
+  ref = Point{storage.refValues.get(), &storage.refNode};
+
+  if (tree == nullptr) {
+    tree = avl_alloc_tree(compare_tree_asc, std::free);
+    if (tree == nullptr) throw std::bad_alloc();
+  }
+}
+
+int greater(const Point& a, const Point& b) {
+  for (std::int32_t j = n - 1; j >= 0; --j) {
+    if (a.values[j] > b.values[j]) return 1;
+    if (b.values[j] > a.values[j]) return -1;
+  }
+  return 0;
+}
+
+double hv(Front ps) {
+  sortPoints(ps.points, ps.pointCount);
+  if (n == 2) return ps.pointCount == 0 ? 0.0 : hv2(nondominated2(ps));
+  return sliceVolume(ps);
+}
+
+double hv2(Front ps) {
+  const Point* p = ps.points;
+  double area = std::fabs((p[0].values[0] - ref.values[0]) * (p[0].values[1] - ref.values[1]));
+  for (std::int32_t i = 1; i < ps.pointCount; ++i) {
+    area = area + std::fabs((p[i].values[0] - ref.values[0]) * (p[i].values[1] - p[i - 1].values[1]));
+  }
+  return area;
+}
+
+int dominates2way(Point p, Point q) {
+  for (std::int32_t i = n - 1; i >= 0; --i) {
+    if (p.values[i] > q.values[i]) {
+      for (std::int32_t j = i - 1; j >= 0; --j) {
+        if (q.values[j] > p.values[j]) return 0;
+      }
+      return -1;
+    }
+    if (q.values[i] > p.values[i]) {
+      for (std::int32_t j = i - 1; j >= 0; --j) {
+        if (p.values[j] > q.values[j]) return 0;
+      }
+      return 1;
+    }
+  }
+  return 2;
+}
+
+void makeDominatedBit(Front ps, int p) {
+  Front& level = fs[fr];
+  Point* slot = level.points;
+  const double* sliced = ps.points[p].values;
+  const std::int32_t z = ps.pointCount - 1 - p;
+
+  // Clip every later point to the sliced one; on ties and NaNs the later
+  // point's value is taken.
+  for (std::int32_t k = 0; k < z; ++k) {
+    const double* later = ps.points[p + 1 + k].values;
+    double* clipped = slot[k].values;
+    for (std::int32_t j = 0; j < n; ++j) clipped[j] = sliced[j] < later[j] ? sliced[j] : later[j];
+  }
+
+  // Filter in place: slots [0, c) are retained, [c, i) discarded, [i, z) waiting.
+  std::int32_t c = z > 0 ? 1 : 0;
+  level.pointCount = c;
+  for (std::int32_t i = 1; i < z; ++i) {
+    std::int32_t j = 0;
+    bool discarded = false;
+    while (j < c && !discarded) {
+      const int r = dominates2way(slot[i], slot[j]);
+      if (r == -1) {
+        --c;
+        std::swap(slot[j], slot[c]);
+        level.pointCount = c;
+      } else if (r == 0) {
+        ++j;
+      } else {
+        discarded = true;
+      }
+    }
+    if (!discarded) {
+      std::swap(slot[c], slot[i]);
+      ++c;
+      level.pointCount = c;
+    }
+  }
+  ++fr;
+}
+
+double inclhv(Point p) {
+  double volume = 1.0;
+  for (std::int32_t j = 0; j < n; ++j) volume = volume * std::fabs(p.values[j] - ref.values[j]);
+  return volume;
+}
+
+double exclhv(Front ps, int p) {
+  const double inclusive = inclhv(ps.points[p]);
+  if (p + 1 >= ps.pointCount) return inclusive;
+  makeDominatedBit(ps, p);
+  const double bit = hv(fs[fr - 1]);
+  --fr;
+  return inclusive - bit;
+}
+
+}  // namespace hypervolume

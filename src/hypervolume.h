@@ -1,0 +1,93 @@
+// Exact hypervolume of a front of points.
+//
+// Objectives are maximised and volumes are measured with absolute
+// differences from the reference point `ref`, which is expected to lie at or
+// below every point in every value. The engine sorts a front, slices it on
+// its last objective and, for every point, takes the part of its box that the
+// points after it leave uncovered, recursing on one objective fewer down to a
+// direct two-objective sum.
+//
+// Every difference, product and sum is one IEEE-754 double operation in a
+// fixed order (build with -ffp-contract=off), so the same input gives the
+// same volume to the last bit.
+//
+// The engine keeps its state in process-wide variables: one computation runs
+// at a time, on one thread. It allocates nothing while it computes: all the
+// memory it needs is sized and allocated beforehand by prepareEngine.
+#pragma once
+
+#include <cstdint>
+
+#include "avl.h"
+
+namespace hypervolume {
+
+struct Point {
+  double* values;  // at least `n` values
+  avl_node* node;  // the point's own tree node; used only by hv3_AVL
+};
+
+struct Front {
+  std::int32_t pointCount;
+  std::int32_t valueCount;  // values per point
+  Point* points;
+};
+
+struct FrontList {
+  std::int32_t frontCount;
+  Front* fronts;
+};
+
+// --- Engine state, process-wide ---------------------------------------------
+
+extern std::int32_t n;     // objectives in play; lowered and restored by hv
+extern Point ref;          // the reference point, maxn values
+extern std::int32_t maxn;  // largest value count the workspace holds
+extern std::int32_t maxm;  // largest point count the workspace holds
+extern Front* fs;          // workspace: maxn-2 levels; level k has maxm slots of maxn-1-k values
+extern std::int32_t fr;    // next free workspace level; 0 between computations
+extern avl_tree* tree;     // the three-objective sweep's tree
+
+// Sizes the engine for fronts of at most `points` points and `values` values:
+// sets maxm and maxn, allocates the workspace and the reference point (its
+// values uninitialised), and creates `tree` on the first call. Releases what
+// an earlier call allocated. Throws std::bad_alloc when memory runs out.
+void prepareEngine(std::int32_t points, std::int32_t values);
+
+// --- Engine operations --------------------------------------------------------
+
+// Sort order of points over the first n values: 1 when a belongs after b,
+// -1 when before, 0 when neither. The last value decides first.
+int greater(const Point& a, const Point& b);
+
+// Volume dominated by ps, bounded by ref, over the first n values. Sorts the
+// points of ps in place by `greater`; n and fr are as they were on return.
+// Needs at most maxm points and n <= maxn, and fr == 0 at the top call.
+double hv(Front ps);
+
+// Area of a sorted, mutually non-dominated front of at least one point, over
+// values 0 and 1. Changes nothing.
+double hv2(Front ps);
+
+// Over the first n values: -1 when p dominates q, 1 when q dominates p,
+// 2 when they are equal, 0 when incomparable.
+int dominates2way(Point p, Point q);
+
+// Builds in level fs[fr] the points after point p of the sorted front ps,
+// clipped to point p and reduced to the non-dominated ones; then raises fr.
+void makeDominatedBit(Front ps, int p);
+
+// Volume of the box between p and ref over the first n values (1 when n <= 0).
+double inclhv(Point p);
+
+// Exclusive volume of point p of the sorted front ps with respect to the
+// points after it, over the first n values.
+double exclhv(Front ps, int p);
+
+// Three-objective sweep in the minimising orientation with signed
+// differences: the volume of the boxes from each point up to ref, for points
+// given in order of decreasing third value. Uses `tree` and the points' own
+// node slots, allocates nothing and leaves the tree empty. Not used by hv.
+double hv3_AVL(Front ps);
+
+}  // namespace hypervolume

@@ -1,0 +1,110 @@
+// The command line: hypervolume FILE [REF ...]
+//
+// Reads the point file, sizes the engine by its largest front, takes the
+// reference point from the arguments (or the origin) and prints one result
+// line per front. Every failure ends with a message on standard error and
+// exit status 1, so a script never mistakes a message for a result.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "hypervolume.h"
+#include "read.h"
+
+namespace hypervolume {
+namespace {
+
+constexpr const char* kUsage = "Usage: hypervolume FILE [REF ...]\n";
+
+// Points with a value below the reference point's in some objective, over
+// the first valueCount values. A NaN is not below anything.
+std::int64_t countBelowReference(const FrontList& list) {
+  std::int64_t below = 0;
+  for (std::int32_t f = 0; f < list.frontCount; ++f) {
+    const Front& front = list.fronts[f];
+    for (std::int32_t i = 0; i < front.pointCount; ++i) {
+      const double* values = front.points[i].values;
+      for (std::int32_t j = 0; j < front.valueCount; ++j) {
+        if (values[j] < ref.values[j]) {
+          ++below;
+          break;
+        }
+      }
+    }
+  }
+  return below;
+}
+
+void warnBelowReference(const FrontList& list) {
+  const std::int64_t below = countBelowReference(list);
+  if (below == 0) return;
+  std::fprintf(stderr,
+               "Warning: %lld %s below the reference point; the volume assumes the reference point "
+               "lies at or below every point\n",
+               static_cast<long long>(below), below == 1 ? "point lies" : "points lie");
+}
+
+// Fills ref from the arguments after the file, or with the origin. False,
+// with the message printed, when their number does not match the front.
+bool setReferencePoint(int argc, char** argv) {
+  if (argc == 2) {
+    std::fputs("No reference point provided: using the origin\n", stdout);
+    for (std::int32_t i = 0; i < maxn; ++i) ref.values[i] = 0.0;
+    return true;
+  }
+  if (argc - 2 != maxn) {
+    std::fprintf(stderr, "Your reference point should have %d values\n", maxn);
+    return false;
+  }
+  for (std::int32_t i = 0; i < maxn; ++i) ref.values[i] = std::strtod(argv[2 + i], nullptr);
+  return true;
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("File (no file given) could not be opened\n", stderr);
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  const PointFile file = readFile(argv[1]);
+  const FrontList& list = file.list;
+
+  std::int32_t points = 0;
+  std::int32_t values = 0;
+  for (std::int32_t f = 0; f < list.frontCount; ++f) {
+    if (list.fronts[f].pointCount > points) points = list.fronts[f].pointCount;
+    if (list.fronts[f].valueCount > values) values = list.fronts[f].valueCount;
+  }
+  prepareEngine(points, values);
+  if (!setReferencePoint(argc, argv)) return 1;
+  warnBelowReference(list);
+
+  for (std::int32_t f = 0; f < list.frontCount; ++f) {
+    n = list.fronts[f].valueCount;
+    const double volume = hv(list.fronts[f]);
+    std::printf("hv(%d) = %1.10f\n", f + 1, volume);
+  }
+  // A full disk or a closed pipe must not pass for success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "Could not write the results: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace hypervolume
+
+int main(int argc, char** argv) {
+  try {
+    return hypervolume::run(argc, argv);
+  } catch (const hypervolume::ReadError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+  } catch (const std::bad_alloc&) {
+    std::fputs("Out of memory\n", stderr);
+  }
+  return 1;
+}

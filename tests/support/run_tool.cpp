@@ -1,0 +1,73 @@
+#include "run_tool.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace hypervolume::testing {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+ToolResult runTool(const std::vector<std::string>& arguments) {
+  // Output goes to files rather than pipes: no deadlock on large output.
+  TempFile out("", "stdout");
+  TempFile err("", "stderr");
+  std::vector<char*> argv;
+  std::string exe = HYPERVOLUME_EXE;
+  argv.push_back(exe.data());
+  std::vector<std::string> copies(arguments);
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.path().c_str(), O_WRONLY | O_TRUNC);
+    const int e = open(err.path().c_str(), O_WRONLY | O_TRUNC);
+    if (in < 0 || o < 0 || e < 0) _exit(125);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ToolResult result;
+  result.out = slurp(out.path());
+  result.err = slurp(err.path());
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TempFile::TempFile(const std::string& content, const std::string& name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "hvtest-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  directory_ = pattern;
+  path_ = directory_ + "/" + name;
+  std::ofstream file(path_, std::ios::binary);
+  file << content;
+}
+
+TempFile::~TempFile() {
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+}  // namespace hypervolume::testing

@@ -1,0 +1,94 @@
+#include "test_fronts.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace hypervolume::testing {
+
+OwnedFront::OwnedFront(const std::vector<Values>& points)
+    : values_(points), nodes_(points.size()), records_(points.size()) {
+  for (std::size_t i = 0; i < points.size(); ++i) records_[i] = Point{values_[i].data(), &nodes_[i]};
+  const std::int32_t valueCount = points.empty() ? 0 : static_cast<std::int32_t>(points.back().size());
+  front_ = Front{static_cast<std::int32_t>(points.size()), valueCount, records_.data()};
+}
+
+std::vector<Values> OwnedFront::points() const {
+  std::vector<Values> result;
+  for (std::int32_t i = 0; i < front_.pointCount; ++i) {
+    const double* v = front_.points[i].values;
+    result.emplace_back(v, v + front_.valueCount);
+  }
+  return result;
+}
+
+double volumeOf(const std::vector<Values>& points, const Values& reference) {
+  OwnedFront owned(points);
+  const Front front = owned.front();
+  prepareEngine(front.pointCount, static_cast<std::int32_t>(reference.size()));
+  std::copy(reference.begin(), reference.end(), ref.values);
+  n = front.valueCount;
+  return hv(front);
+}
+
+double bruteForceVolume(const std::vector<Values>& points, const Values& reference) {
+  const std::size_t d = reference.size();
+  // Per objective, the sorted distinct coordinates, the reference included.
+  std::vector<Values> grid(d);
+  for (std::size_t j = 0; j < d; ++j) {
+    grid[j].push_back(reference[j]);
+    for (const Values& p : points) grid[j].push_back(p[j]);
+    std::sort(grid[j].begin(), grid[j].end());
+    grid[j].erase(std::unique(grid[j].begin(), grid[j].end()), grid[j].end());
+  }
+  double volume = 0.0;
+  std::vector<std::size_t> cell(d, 0);
+  for (;;) {
+    // The cell [grid[j][cell[j]], grid[j][cell[j] + 1]] is covered when some
+    // point reaches its upper corner in every objective.
+    bool inside = true;
+    double size = 1.0;
+    for (std::size_t j = 0; j < d && inside; ++j) {
+      if (cell[j] + 1 >= grid[j].size()) inside = false;
+      else size *= grid[j][cell[j] + 1] - grid[j][cell[j]];
+    }
+    if (inside) {
+      const bool covered = std::any_of(points.begin(), points.end(), [&](const Values& p) {
+        for (std::size_t j = 0; j < d; ++j) {
+          if (p[j] < grid[j][cell[j] + 1]) return false;
+        }
+        return true;
+      });
+      if (covered) volume += size;
+    }
+    std::size_t j = 0;
+    for (; j < d; ++j) {
+      if (++cell[j] + 1 < grid[j].size()) break;
+      cell[j] = 0;
+    }
+    if (j == d) break;
+  }
+  return volume;
+}
+
+std::vector<Values> randomIntegerFront(std::mt19937_64& random, int objectives, int count, int top) {
+  std::vector<Values> points;
+  for (int i = 0; i < count; ++i) {
+    // Now and then repeat an earlier point, so duplicates are common.
+    if (!points.empty() && random() % 5 == 0) {
+      points.push_back(points[random() % points.size()]);
+      continue;
+    }
+    Values p(static_cast<std::size_t>(objectives));
+    for (double& v : p) v = static_cast<double>(random() % static_cast<unsigned>(top + 1));
+    points.push_back(p);
+  }
+  return points;
+}
+
+std::string hex(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", value);
+  return text;
+}
+
+}  // namespace hypervolume::testing

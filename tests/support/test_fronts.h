@@ -1,0 +1,51 @@
+// Fronts for tests: owned storage behind engine records, an independent
+// brute-force volume, and a way to run the engine as the command line does.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hypervolume.h"
+
+namespace hypervolume::testing {
+
+using Values = std::vector<double>;
+
+// A Front whose records point into storage this object owns. Every point's
+// values are an allocation of their own, so a sanitizer sees any overrun.
+class OwnedFront {
+ public:
+  explicit OwnedFront(const std::vector<Values>& points);
+  OwnedFront(const OwnedFront&) = delete;
+  OwnedFront& operator=(const OwnedFront&) = delete;
+
+  Front front() const { return front_; }
+  // The points' values in the front's current order.
+  std::vector<Values> points() const;
+
+ private:
+  std::vector<std::vector<double>> values_;
+  std::vector<avl_node> nodes_;
+  std::vector<Point> records_;
+  Front front_{};
+};
+
+// Sizes the engine for the front, sets ref and n, and returns hv's result,
+// as the command line does for one front.
+double volumeOf(const std::vector<Values>& points, const Values& reference);
+
+// The measure of the union of the boxes [reference, p], by summing the cells
+// of the grid that the coordinates make. Exact on small integers; needs every
+// point at or above the reference in every value.
+double bruteForceVolume(const std::vector<Values>& points, const Values& reference);
+
+// Random points of `objectives` small-integer values in [0, top]: with
+// duplicates, ties and dominated points, and values equal to the reference 0.
+std::vector<Values> randomIntegerFront(std::mt19937_64& random, int objectives, int count, int top);
+
+// "%a" of a double, for failure messages that show every bit.
+std::string hex(double value);
+
+}  // namespace hypervolume::testing
