@@ -9,12 +9,14 @@
 // level per depth, reused for every point at that depth, allocates nothing.
 #include "hypervolume.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -52,6 +54,7 @@ struct EngineStorage {
   std::unique_ptr<Level[]> levels;
   std::unique_ptr<double[]> refValues;
   avl_node refNode;
+  std::unique_ptr<Point[]> callerPoints;  // frontVolume's records over the caller's rows
 };
 EngineStorage storage;
 
@@ -247,6 +250,25 @@ void prepareEngine(std::int32_t points, std::int32_t values) {
   }
 }
 
+double frontVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference) {
+  if (pointCount < 0 || valueCount < 0) throw std::invalid_argument("frontVolume: negative point or value count");
+  if ((values == nullptr && pointCount > 0 && valueCount > 0) || (reference == nullptr && valueCount > 0)) {
+    throw std::invalid_argument("frontVolume: missing values or reference point");
+  }
+  prepareEngine(pointCount, valueCount);
+  std::copy(reference, reference + valueCount, ref.values);
+  // hv reorders records and never writes a point's values, so records over
+  // the caller's rows will do; only the sweep would need node slots.
+  Point* records = new Point[static_cast<std::size_t>(pointCount)];
+  storage.callerPoints.reset(records);
+  const std::size_t stride = static_cast<std::size_t>(valueCount);
+  for (std::int32_t i = 0; i < pointCount; ++i) {
+    records[i] = Point{const_cast<double*>(values) + static_cast<std::size_t>(i) * stride, nullptr};
+  }
+  n = valueCount;
+  return hv(Front{pointCount, valueCount, records});
+}
+
 int greater(const Point& a, const Point& b) {
   for (std::int32_t j = n - 1; j >= 0; --j) {
     if (a.values[j] > b.values[j]) return 1;
@@ -342,6 +364,92 @@ double exclhv(Front ps, int p) {
   const double bit = hv(fs[fr - 1]);
   --fr;
   return inclusive - bit;
+}
+
+// --- The three-objective sweep -------------------------------------------------
+//
+// Minimising orientation, signed differences. Points come in order of
+// decreasing third value and are taken from the last to the first; the tree
+// keeps, by decreasing second value (so increasing first value), the
+// staircase of points that covers the same area in the first two values as
+// every point taken so far, and `area` is the area of that staircase up to
+// ref. Each point then adds the slab from its third value to the next one's.
+
+namespace {
+
+const double* valuesOf(const avl_node* node) { return static_cast<const double*>(node->item); }
+
+// Links p's node right after g (first when g is null) and adds to `area` what
+// p newly covers: from p's first value to its successor's s[0], from p's
+// second value up to its predecessor's (or r[1]). Predecessors that p
+// dominates in the first two values give back their own steps first.
+double linkIntoStaircase(Point p, avl_node* g, const double* s, double area) {
+  const double* r = ref.values;
+  const double* pv = p.values;
+  avl_insert_after(tree, g, p.node);
+  if (g == nullptr) return area + (s[0] - pv[0]) * (r[1] - pv[1]);
+  if (!(valuesOf(g)[0] > pv[0])) return area + (s[0] - pv[0]) * (valuesOf(g)[1] - pv[1]);
+
+  // The unlinked node's prev still names its former predecessor.
+  for (avl_node* h = g;;) {
+    const double* hv = valuesOf(h);
+    avl_node* q = h->prev;
+    if (q == nullptr) {
+      area = area - (s[0] - hv[0]) * (r[1] - hv[1]);
+      avl_unlink_node(tree, h);
+      return area + (s[0] - pv[0]) * (r[1] - pv[1]);
+    }
+    const double* qv = valuesOf(q);
+    area = area - (s[0] - hv[0]) * (qv[1] - hv[1]);
+    avl_unlink_node(tree, h);
+    if (pv[0] > qv[0]) return area + (s[0] - pv[0]) * (qv[1] - pv[1]);
+    h = q;
+  }
+}
+
+}  // namespace
+
+double hv3_AVL(Front ps) {
+  const std::int32_t m = ps.pointCount;
+  if (m == 0) {
+    avl_clear_tree(tree);
+    return 0.0;
+  }
+  const double* r = ref.values;
+  Point* points = ps.points;
+  const double* last = points[m - 1].values;
+
+  avl_init_node(points[m - 1].node, points[m - 1].values);
+  avl_insert_top(tree, points[m - 1].node);
+  double area = (r[0] - last[0]) * (r[1] - last[1]);
+  double volume;
+  if (m == 1) {
+    volume = (r[2] - points[0].values[2]) * area;
+  } else {
+    // Taken whatever the sign of its thickness.
+    volume = (points[m - 2].values[2] - last[2]) * area;
+    for (std::int32_t i = m - 2; i >= 0; --i) {
+      const Point p = points[i];
+      const double thickness = i > 0 ? points[i - 1].values[2] - p.values[2] : r[2] - points[0].values[2];
+      avl_init_node(p.node, p.values);
+      avl_node* found = nullptr;
+      const int side = avl_search_closest(tree, p.values, &found);
+      avl_node* predecessor;
+      const double* successor;
+      if (side <= 0) {
+        successor = valuesOf(found);
+        predecessor = found->prev;
+      } else {
+        predecessor = found;
+        successor = found->next != nullptr ? valuesOf(found->next) : r;
+      }
+      // Otherwise p is covered in the first two values: not linked, area unchanged.
+      if (successor[0] > p.values[0]) area = linkIntoStaircase(p, predecessor, successor, area);
+      if (thickness > 0) volume = volume + area * thickness;
+    }
+  }
+  avl_clear_tree(tree);
+  return volume;
 }
 
 }  // namespace hypervolume

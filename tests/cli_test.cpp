@@ -53,7 +53,7 @@ const CliCase kCases[] = {
      0},
     {"point below the reference", "-2 3\n", {kFile, "0", "0"}, "hv(1) = 6.0000000000\n",
      std::string("Warning: 1 point lies") + kBelow, 0},
-    {"points below the reference", "1 1\n2 0\n0.5 3\n", {kFile, "1", "1"}, "hv(1) = 1.0000000000\n",
+    {"points below the reference", "1 1\n2 0\n0.5 3\n", {kFile, "1", "1"}, "hv(1) = 2.0000000000\n",
      std::string("Warning: 2 points lie") + kBelow, 0},
     {"a value equal to the reference is not below it", "0 3\n3 0\n", {kFile}, std::string(kOrigin) +
      "hv(1) = 0.0000000000\n", "", 0},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 #include "hypervolume.h"
 #include "test_fronts.h"
@@ -320,6 +321,24 @@ TEST(EngineBounds, ExactlySizedWorkspaceForOneToTwelveObjectives) {
       EXPECT_EQ(fr, 0);
     }
   }
+}
+
+// The entry for callers gives the same bits as sizing the engine by hand,
+// and leaves the caller's values as they were.
+TEST(EngineEntry, FrontVolumeMatchesTheEngine) {
+  for (const BitCase& c : kBitCases) {
+    std::vector<double> rows;
+    for (const Values& p : c.points) rows.insert(rows.end(), p.begin(), p.end());
+    const std::vector<double> before = rows;
+    const auto count = static_cast<std::int32_t>(c.points.size());
+    const auto objectives = static_cast<std::int32_t>(c.reference.size());
+    EXPECT_EQ(frontVolume(rows.data(), count, objectives, c.reference.data()), c.expected) << c.name;
+    EXPECT_EQ(rows, before) << c.name;
+  }
+  const double reference[] = {0.0, 0.0};
+  EXPECT_EQ(frontVolume(nullptr, 0, 2, reference), 0.0);
+  EXPECT_THROW(frontVolume(nullptr, -1, 2, reference), std::invalid_argument);
+  EXPECT_THROW(frontVolume(nullptr, 2, 2, reference), std::invalid_argument);
 }
 
 }  // namespace
