@@ -1,0 +1,112 @@
+// Generated fronts for benchmarks: sets of mutually non-dominated points in
+// the unit cube, for a maximising engine whose reference point is the origin.
+//
+// Every shape starts from a point s drawn uniformly on the simplex (s_i >= 0,
+// sum 1) or, for the sphere, from a Gaussian direction, and maps it onto its
+// surface with increasing functions, one per objective:
+//
+//   linear     x_i = s_i                     sum x_i = 1
+//   spherical  x_i = |g_i| / |g|             sum x_i^2 = 1, uniform on the sphere
+//   concave    x_i = s_i^(1/4)               sum x_i^4 = 1, bulges towards (1, ..., 1)
+//   convex     x_i = s_i^2                   sum x_i^(1/2) = 1, hugs the axes
+//   random     x_i = h_i^-1(s_i)             sum h_i(x_i) = 1
+//
+// For `random` every h_i is a strictly increasing piecewise-linear map of
+// [0, 1] onto itself with kRandomKnots pieces of random slopes, drawn from the
+// seed before the first point: the surface has a curvature of its own in every
+// objective and every region, unlike the regular shapes. Filtering uniform
+// points of the cube for non-dominated ones was rejected: in few objectives
+// almost every draw is dominated, so a large front would take forever.
+//
+// On any such surface no point can dominate another (it would have the larger
+// sum of h_i). Rounding can still, very rarely, leave two points equal or one
+// weakly above another, so every front is checked exactly afterwards and any
+// offender is replaced by a fresh draw: the result is strictly non-dominated.
+// The check is O(m log m) for two objectives and O(m^2) pairwise (with early
+// exits) otherwise: a few tenths of a second for 10^4 points in 10 objectives.
+//
+// Determinism: std::mt19937_64 and this module's own uniform and normal
+// transforms, so the values depend on the seed alone, not on the standard
+// library. linear, concave, convex and random use only exact IEEE operations
+// (+, -, *, /, sqrt); spherical also uses std::log for its normals.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "hypervolume.h"
+
+namespace hypervolume::bench {
+
+enum class Shape { random, linear, spherical, concave, convex };
+
+inline constexpr Shape kShapes[] = {Shape::random, Shape::linear, Shape::spherical, Shape::concave,
+                                    Shape::convex};
+
+// Pieces of each random objective map h_i.
+inline constexpr int kRandomKnots = 8;
+
+// "random", "linear", "spherical", "concave", "convex".
+std::string_view shapeName(Shape shape);
+// The shape of that name, or nothing.
+std::optional<Shape> parseShape(std::string_view name);
+
+// A seeded source of uniform and normal doubles, the same on every platform.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : engine_(seed) {}
+  // Uniform on [0, 1): a multiple of 2^-53.
+  double uniform();
+  // Standard normal, by the polar method.
+  double normal();
+
+ private:
+  std::mt19937_64 engine_;
+  double spare_ = 0.0;
+  bool hasSpare_ = false;
+};
+
+// `points` mutually non-dominated points of `objectives` values each, row
+// after row, in the order drawn (not sorted). Needs objectives >= 2 and
+// points >= 0. Throws std::invalid_argument otherwise, std::runtime_error if
+// enough distinct points cannot be drawn (only conceivable for huge counts).
+std::vector<double> generateValues(Shape shape, int objectives, int points, std::uint64_t seed);
+
+// True when no point of the rows weakly dominates (is at least as large in
+// every value as) another one; so also no two are equal.
+bool mutuallyNonDominated(const std::vector<double>& values, int objectives);
+
+// A generated front in memory, with the storage its records point into.
+// Movable, not copyable: the Point records hold pointers into the vectors.
+class GeneratedFront {
+ public:
+  GeneratedFront(Shape shape, int objectives, int points, std::uint64_t seed);
+  GeneratedFront(GeneratedFront&&) noexcept = default;
+  GeneratedFront& operator=(GeneratedFront&&) noexcept = default;
+  GeneratedFront(const GeneratedFront&) = delete;
+  GeneratedFront& operator=(const GeneratedFront&) = delete;
+
+  // The front's record; its points array is this object's, so hv reorders it.
+  Front front();
+  // Puts the points back into the order in which they were drawn.
+  void restoreOrder();
+  const std::vector<double>& values() const { return values_; }
+
+ private:
+  int objectives_;
+  std::vector<double> values_;
+  std::vector<avl_node> nodes_;
+  std::vector<Point> drawn_;   // the records in drawing order
+  std::vector<Point> points_;  // the records handed to the engine
+};
+
+// Writes the rows as text, one point per line, values "%.17g" separated by one
+// blank, so that reading them back gives the same doubles. False on a write
+// error.
+bool writeValues(std::FILE* out, const std::vector<double>& values, int objectives);
+
+}  // namespace hypervolume::bench
