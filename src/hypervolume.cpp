@@ -252,7 +252,8 @@ void prepareEngine(std::int32_t points, std::int32_t values) {
 
 double frontVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference) {
   if (pointCount < 0 || valueCount < 0) throw std::invalid_argument("frontVolume: negative point or value count");
-  if ((values == nullptr && pointCount > 0 && valueCount > 0) || (reference == nullptr && valueCount > 0)) {
+  if (pointCount > 0 && valueCount == 0) throw std::invalid_argument("frontVolume: points without values");
+  if ((values == nullptr && pointCount > 0) || (reference == nullptr && valueCount > 0)) {
     throw std::invalid_argument("frontVolume: missing values or reference point");
   }
   prepareEngine(pointCount, valueCount);

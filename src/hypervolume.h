@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "avl.h"
 
@@ -42,15 +43,18 @@ struct FrontList {
 
 // The volume of one front, as the command line computes it for the same
 // values: `values` holds pointCount points of valueCount values each, row by
-// row; `reference` holds valueCount values. The result has the same bits as
-// the command line prints for the same file and reference point.
+// row; `reference` holds valueCount values. The result is the same double
+// the command line computes (and prints rounded) for the same file and
+// reference point: points below the reference count by absolute
+// differences, without a warning. An empty front gives 0.
 //
 // Contract: single-threaded, not reentrant (it uses the engine state below).
 // Each call sizes the engine for this front: it allocates the workspace
 // (about pointCount * valueCount^2 / 2 doubles), the reference point and one
 // record per point, and keeps them until the next call, which releases them.
 // The caller's values are read, never written. Throws std::invalid_argument
-// for negative counts or missing arrays, std::bad_alloc when memory runs out.
+// for negative counts, points without values, or missing arrays, and
+// std::bad_alloc when memory runs out.
 double frontVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference);
 
 // --- Engine state, process-wide ---------------------------------------------

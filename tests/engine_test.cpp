@@ -339,6 +339,8 @@ TEST(EngineEntry, FrontVolumeMatchesTheEngine) {
   EXPECT_EQ(frontVolume(nullptr, 0, 2, reference), 0.0);
   EXPECT_THROW(frontVolume(nullptr, -1, 2, reference), std::invalid_argument);
   EXPECT_THROW(frontVolume(nullptr, 2, 2, reference), std::invalid_argument);
+  const double row[] = {1.0};
+  EXPECT_THROW(frontVolume(row, 1, 0, reference), std::invalid_argument);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// Uses the installed library as a program of someone else's would: reads a
+// front with the library's reader, measures it with frontVolume and checks
+// the volume bit for bit. Exit status 1 on any mismatch.
+#include <hypervolume/hypervolume.h>
+#include <hypervolume/read.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+std::uint64_t bits(double value) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &value, sizeof b);
+  return b;
+}
+
+void expectBits(const char* what, double got, double expected) {
+  if (bits(got) == bits(expected)) return;
+  std::fprintf(stderr, "%s: got %a, expected %a\n", what, got, expected);
+  ++failures;
+}
+
+}  // namespace
+
+int main() {
+  // examples/five-objectives.txt
+  const char* text =
+      "0.9 0.1 0.3 0.7 0.2\n"
+      "0.2 0.8 0.5 0.1 0.6\n"
+      "0.5 0.5 0.5 0.5 0.5\n"
+      "0.3 0.3 0.9 0.4 0.1\n"
+      "0.1 0.6 0.2 0.8 0.7\n";
+  const hypervolume::PointFile file = hypervolume::parseFront(text, "five objectives");
+  const hypervolume::Front& front = file.list.fronts[0];
+  std::vector<double> rows;
+  for (std::int32_t i = 0; i < front.pointCount; ++i) {
+    rows.insert(rows.end(), front.points[i].values, front.points[i].values + front.valueCount);
+  }
+  const double origin[5] = {0, 0, 0, 0, 0};
+  // The command line prints this volume as 0.0411900000; these are its bits,
+  // which are not those of 0.04119.
+  const double fiveObjectives = 0x1.516db0dd82fd8p-5;
+  expectBits("five objectives", hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin),
+             fiveObjectives);
+
+  // A smaller front next, then the first again: each call sizes the engine
+  // for its own front.
+  const double two[] = {1, 2, 2, 1};
+  expectBits("two objectives", hypervolume::frontVolume(two, 2, 2, origin), 3.0);
+  expectBits("five objectives again",
+             hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin), fiveObjectives);
+
+  // The README's example, as it stands there.
+  const double points[] = {1, 3, 2,  3, 1, 2,  2, 2, 1};  // 3 points, row by row
+  const double reference[] = {0, 0, 0};
+  expectBits("the README's example", hypervolume::frontVolume(points, 3, 3, reference), 11.0);
+
+  if (failures == 0) std::puts("consumer: volumes as expected");
+  return failures == 0 ? 0 : 1;
+}
