@@ -210,6 +210,24 @@ double sliceVolume(Front ps) {
   return volume;
 }
 
+// Whether some point's box has an infinite measure: every extent above zero
+// and their product infinite. The union is then infinite as well, although
+// the slicing, subtracting one infinite volume from another, finds NaN.
+bool holdsInfiniteBox(Front ps) {
+  for (std::int32_t i = 0; i < ps.pointCount; ++i) {
+    const double* values = ps.points[i].values;
+    double volume = 1.0;
+    bool flat = false;
+    for (std::int32_t j = 0; j < ps.valueCount && !flat; ++j) {
+      const double extent = std::fabs(values[j] - ref.values[j]);
+      flat = !(extent > 0.0);  // zero, or NaN from inf - inf
+      volume = volume * extent;
+    }
+    if (!flat && std::isinf(volume)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void prepareEngine(std::int32_t points, std::int32_t values) {
@@ -219,7 +237,12 @@ void prepareEngine(std::int32_t points, std::int32_t values) {
   maxm = points > 0 ? points : 0;
   maxn = values > 0 ? values : 0;
 
-  const std::size_t levelCount = maxn > 2 ? static_cast<std::size_t>(maxn) - 2 : 0;
+  // Depth k of the slicing builds its bits in level k, and only from a front
+  // of two or more points; every bit has fewer points than its front. So
+  // depth k needs k + 2 points, and maxm points use at most maxm - 1 levels
+  // however many objectives they have: a point alone needs none.
+  std::size_t levelCount = maxn > 2 ? static_cast<std::size_t>(maxn) - 2 : 0;
+  levelCount = std::min(levelCount, maxm > 1 ? static_cast<std::size_t>(maxm) - 1 : 0);
   const std::size_t slotCount = static_cast<std::size_t>(maxm);
   storage.fronts.reset(new Front[levelCount]);
   storage.levels.reset(new Level[levelCount]);
@@ -266,8 +289,14 @@ double frontVolume(const double* values, std::int32_t pointCount, std::int32_t v
   for (std::int32_t i = 0; i < pointCount; ++i) {
     records[i] = Point{const_cast<double*>(values) + static_cast<std::size_t>(i) * stride, nullptr};
   }
-  n = valueCount;
-  return hv(Front{pointCount, valueCount, records});
+  return frontVolume(Front{pointCount, valueCount, records});
+}
+
+double frontVolume(Front ps) {
+  n = ps.valueCount;
+  const double volume = hv(ps);
+  if (std::isnan(volume) && holdsInfiniteBox(ps)) return std::numeric_limits<double>::infinity();
+  return volume;
 }
 
 int greater(const Point& a, const Point& b) {

@@ -41,12 +41,21 @@ struct FrontList {
 
 // --- The entry for callers ----------------------------------------------------
 
+// The volume of ps as the command line reports it: hv with n set to the
+// front's value count, except where hv finds NaN only because infinite
+// volumes cancel (inf - inf) while some point's box is itself infinite: the
+// result is then that infinite volume. Any other NaN (a NaN value, or 0 * inf
+// from a box of zero and infinite extents) is returned as it is. Needs the
+// engine sized for ps and ref set.
+double frontVolume(Front ps);
+
 // The volume of one front, as the command line computes it for the same
 // values: `values` holds pointCount points of valueCount values each, row by
 // row; `reference` holds valueCount values. The result is the same double
 // the command line computes (and prints rounded) for the same file and
 // reference point: points below the reference count by absolute
-// differences, without a warning. An empty front gives 0.
+// differences, without a warning. An empty front gives 0; a front whose
+// infinities leave no volume defined gives NaN (the command line refuses it).
 //
 // Contract: single-threaded, not reentrant (it uses the engine state below).
 // Each call sizes the engine for this front: it allocates the workspace
@@ -63,7 +72,7 @@ extern std::int32_t n;     // objectives in play; lowered and restored by hv
 extern Point ref;          // the reference point, maxn values
 extern std::int32_t maxn;  // largest value count the workspace holds
 extern std::int32_t maxm;  // largest point count the workspace holds
-extern Front* fs;          // workspace: maxn-2 levels; level k has maxm slots of maxn-1-k values
+extern Front* fs;          // workspace: min(maxn-2, maxm-1) levels; level k has maxm slots of maxn-1-k values
 extern std::int32_t fr;    // next free workspace level; 0 between computations
 extern avl_tree* tree;     // the three-objective sweep's tree
 

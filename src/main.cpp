@@ -5,11 +5,13 @@
 // line per front. Every failure ends with a message on standard error and
 // exit status 1, so a script never mistakes a message for a result.
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "hypervolume.h"
 #include "read.h"
@@ -18,6 +20,7 @@ namespace hypervolume {
 namespace {
 
 constexpr const char* kUsage = "Usage: hypervolume FILE [REF ...]\n";
+constexpr const char* kNaNVolume = "The volume is not a number: infinities give 0 * inf or inf - inf\n";
 
 // Points with a value below the reference point's in some objective, over
 // the first valueCount values. A NaN is not below anything.
@@ -48,10 +51,10 @@ void warnBelowReference(const FrontList& list) {
 }
 
 // Fills ref from the arguments after the file, or with the origin. False,
-// with the message printed, when their number does not match the front.
+// with the message printed, when their number does not match the front or
+// one of them is NaN.
 bool setReferencePoint(int argc, char** argv) {
   if (argc == 2) {
-    std::fputs("No reference point provided: using the origin\n", stdout);
     for (std::int32_t i = 0; i < maxn; ++i) ref.values[i] = 0.0;
     return true;
   }
@@ -59,7 +62,13 @@ bool setReferencePoint(int argc, char** argv) {
     std::fprintf(stderr, "Your reference point should have %d values\n", maxn);
     return false;
   }
-  for (std::int32_t i = 0; i < maxn; ++i) ref.values[i] = std::strtod(argv[2 + i], nullptr);
+  for (std::int32_t i = 0; i < maxn; ++i) {
+    ref.values[i] = std::strtod(argv[2 + i], nullptr);
+    if (std::isnan(ref.values[i])) {
+      std::fprintf(stderr, "Reference value %d is NaN\n", i + 1);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -82,11 +91,18 @@ int run(int argc, char** argv) {
   if (!setReferencePoint(argc, argv)) return 1;
   warnBelowReference(list);
 
+  std::vector<double> volumes;
   for (std::int32_t f = 0; f < list.frontCount; ++f) {
-    n = list.fronts[f].valueCount;
-    const double volume = hv(list.fronts[f]);
-    std::printf("hv(%d) = %1.10f\n", f + 1, volume);
+    const double volume = frontVolume(list.fronts[f]);
+    if (std::isnan(volume)) {
+      std::fputs(kNaNVolume, stderr);
+      return 1;
+    }
+    volumes.push_back(volume);
   }
+  // Only now, so that a failure leaves standard output empty.
+  if (argc == 2) std::fputs("No reference point provided: using the origin\n", stdout);
+  for (std::size_t f = 0; f < volumes.size(); ++f) std::printf("hv(%zu) = %1.10f\n", f + 1, volumes[f]);
   // A full disk or a closed pipe must not pass for success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "Could not write the results: %s\n", std::strerror(errno));

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +134,13 @@ struct ShortLine {
   std::uint64_t line;
 };
 
+// The first NaN of a line, by its index on the line. Whether it counts is
+// known only once the last line has given the front's value count.
+struct NaNValue {
+  std::uint64_t line;
+  std::size_t index;
+};
+
 }  // namespace
 
 double parseValue(std::string_view token) {
@@ -148,6 +156,7 @@ PointFile parseFront(std::string_view text, const std::string& name) {
   std::vector<double>& values = file.values_;
   std::vector<std::size_t> starts;  // each point's first value in `values`
   std::vector<ShortLine> shortLines;
+  std::vector<NaNValue> nans;
   std::uint64_t line = 0;
   std::uint64_t lastLine = 0;
 
@@ -173,7 +182,12 @@ PointFile parseFront(std::string_view text, const std::string& name) {
       }
       const char* const token = q;
       while (q != eol && !endsToken(*q)) ++q;
-      values.push_back(parseValue(std::string_view(token, static_cast<std::size_t>(q - token))));
+      value = parseValue(std::string_view(token, static_cast<std::size_t>(q - token)));
+      // Only this path reads "nan"; keep the line's first.
+      if (std::isnan(value) && (nans.empty() || nans.back().line != line)) {
+        nans.push_back({line, values.size() - first});
+      }
+      values.push_back(value);
     }
     p = (eol == end) ? end : eol + 1;
 
@@ -196,6 +210,14 @@ PointFile parseFront(std::string_view text, const std::string& name) {
     if (s.count < valueCount) {
       throw ReadError("File " + name + ", line " + std::to_string(s.line) + " has " + valueWord(s.count) +
                       ", fewer than the " + std::to_string(valueCount) + " of the last line");
+    }
+  }
+  // A NaN among the values that count makes the volume mean nothing, and
+  // the engine would mostly drop its point without a trace.
+  for (const NaNValue& v : nans) {
+    if (v.index < valueCount) {
+      throw ReadError("File " + name + ", line " + std::to_string(v.line) + ", value " + std::to_string(v.index + 1) +
+                      " is NaN");
     }
   }
 

@@ -6,6 +6,8 @@
 // reads it (a token without a number gives 0, trailing characters are
 // ignored). The front's value count is that of the last line holding a
 // value; a line with fewer values refuses the file, one with more is kept.
+// A NaN among the values that count refuses the file: its volume would mean
+// nothing.
 #pragma once
 
 #include <stdexcept>
@@ -45,8 +47,8 @@ class PointFile {
 };
 
 // Turns the text of a point file into a front. `name` is the file's name for
-// messages. Throws ReadError for a line with fewer values than the front,
-// std::bad_alloc when memory runs out.
+// messages. Throws ReadError for a line with fewer values than the front or
+// a NaN among the values that count, std::bad_alloc when memory runs out.
 PointFile parseFront(std::string_view text, const std::string& name);
 
 // Reads the file at path whole and parses it. Throws ReadError with

@@ -212,6 +212,9 @@ const MessageCase kMessageCases[] = {
     {"too many reference values",        "1\n",                 {"FILE", "0", "0"}},
     {"one point below the reference",    "-2 3\n",              {"FILE", "0", "0"}},
     {"points below the reference",       "1 1\n2 0\n0.5 3\n",   {"FILE", "1", "1"}},
+    {"a NaN value",                      "1 2\n3 nan\n",         {"FILE"}},
+    {"a NaN reference value",            "1 2\n",               {"FILE", "0", "nan"}},
+    {"infinities without a volume",      "inf 0\n",             {"FILE"}},
 };
 
 TEST(ManualPage, DiagnosticsListEveryMessage) {

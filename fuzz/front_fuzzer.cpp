@@ -1,0 +1,212 @@
+// Arbitrary bytes as a point file: through the reader, the engine's sizing
+// and hv, as the command line takes them. Beside crashes, overruns and
+// undefined behaviour, the run stops when a promise is broken:
+//
+// - the reader either refuses the text with a message naming the file or
+//   gives one front whose counts agree with each other, without a NaN
+//   among the values that count;
+// - hv gives n and fr back as it found them;
+// - frontVolume, fed the same rows, gives the same bits as hv (or infinity
+//   where hv's NaN comes from infinite boxes);
+// - without NaN the volume does not depend on the order of the points;
+// - on small integers, with every point at or above the reference, the
+//   volume is exactly the brute-force measure of the union of the boxes,
+//   and so is the three-objective sweep's in its own orientation.
+//
+// The reference point is chosen by the input's length, so that every input
+// stays a plain point file: the origin, the componentwise minimum of the
+// points, the file's last point, or one below the minimum.
+//
+// The reader refuses NaN, but the engine must still survive it (its sort
+// must stay in bounds and finish): a value of exactly 999 or -999 stands for
+// a NaN of that sign.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hypervolume.h"
+#include "read.h"
+#include "test_fronts.h"
+
+namespace {
+
+using hypervolume::Front;
+using hypervolume::Point;
+using hypervolume::testing::Values;
+
+// Inputs beyond these sizes are only read: the engine's time grows fast with
+// the number of objectives, and a slow input only slows the search.
+constexpr std::int32_t kMaxPoints = 64;
+constexpr std::int32_t kMaxObjectives = 8;
+constexpr std::int32_t kMaxCells = 256;  // points * objectives
+// The brute force counts grid cells: (points + 1)^objectives of them.
+constexpr std::int32_t kBrutePoints = 10;
+constexpr std::int32_t kBruteObjectives = 4;
+constexpr double kBruteMagnitude = 1000.0;  // keeps every volume an exact double
+constexpr double kNaNStandIn = 999.0;
+
+[[noreturn]] void fail(const char* what, double got, double want) {
+  std::fprintf(stderr, "front_fuzzer: %s: got %a, want %a\n", what, got, want);
+  std::abort();
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "front_fuzzer: %s\n", what);
+  std::abort();
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Small integers, NaN-free: every difference, product and sum of the engine
+// is exact on them, so any correct order of operations gives the same volume.
+bool smallIntegers(const std::vector<Values>& rows, const Values& reference) {
+  auto fits = [](double v) { return std::fabs(v) <= kBruteMagnitude && v == std::trunc(v); };
+  for (const Values& row : rows) {
+    for (double v : row) {
+      if (!fits(v)) return false;
+    }
+  }
+  for (double v : reference) {
+    if (!fits(v)) return false;
+  }
+  return true;
+}
+
+bool anyNaN(const std::vector<Values>& rows, const Values& reference) {
+  for (const Values& row : rows) {
+    for (double v : row) {
+      if (std::isnan(v)) return true;
+    }
+  }
+  for (double v : reference) {
+    if (std::isnan(v)) return true;
+  }
+  return false;
+}
+
+bool atOrAbove(const std::vector<Values>& rows, const Values& reference) {
+  for (const Values& row : rows) {
+    for (std::size_t j = 0; j < reference.size(); ++j) {
+      if (!(row[j] >= reference[j])) return false;
+    }
+  }
+  return true;
+}
+
+Values chooseReference(const std::vector<Values>& rows, std::size_t valueCount, std::size_t mode) {
+  Values reference(valueCount, 0.0);
+  if (rows.empty() || mode == 0) return reference;
+  if (mode == 2) return rows.back();
+  reference = rows.front();
+  for (const Values& row : rows) {
+    for (std::size_t j = 0; j < valueCount; ++j) {
+      if (row[j] < reference[j]) reference[j] = row[j];
+    }
+  }
+  if (mode == 3) {
+    for (double& v : reference) v = v - 1.0;
+  }
+  return reference;
+}
+
+// hv3_AVL minimises: the same rows are measured against the componentwise
+// maximum of their first three values, in order of decreasing third value,
+// and compared with the brute force on the negated rows.
+void checkSweep(const Front& front, const std::vector<Values>& rows) {
+  Values top(rows.front().begin(), rows.front().begin() + 3);
+  for (const Values& row : rows) {
+    for (std::size_t j = 0; j < 3; ++j) {
+      if (row[j] > top[j]) top[j] = row[j];
+    }
+  }
+  std::vector<Point> order(front.points, front.points + front.pointCount);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const Point x = order[i];
+    std::size_t k = i;
+    for (; k > 0 && order[k - 1].values[2] < x.values[2]; --k) order[k] = order[k - 1];
+    order[k] = x;
+  }
+  const Values saved(hypervolume::ref.values, hypervolume::ref.values + hypervolume::maxn);
+  std::copy(top.begin(), top.end(), hypervolume::ref.values);
+  const double swept = hypervolume::hv3_AVL(Front{front.pointCount, front.valueCount, order.data()});
+  std::copy(saved.begin(), saved.end(), hypervolume::ref.values);
+
+  std::vector<Values> negated;
+  for (const Values& row : rows) negated.push_back(Values{-row[0], -row[1], -row[2]});
+  const double brute = hypervolume::testing::bruteForceVolume(negated, Values{-top[0], -top[1], -top[2]});
+  // Signed differences may give -0.0 where the brute force has +0.0.
+  if (!(swept == brute)) fail("hv3_AVL differs from the brute force", swept, brute);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  hypervolume::PointFile file;
+  try {
+    file = hypervolume::parseFront(text, "fuzz");
+  } catch (const hypervolume::ReadError& error) {
+    if (std::strncmp(error.what(), "File fuzz", 9) != 0) fail("a reader message that does not name the file");
+    return 0;
+  }
+
+  if (file.list.frontCount != 1 || file.list.fronts == nullptr) fail("not exactly one front");
+  const Front front = file.list.fronts[0];
+  if (front.pointCount < 0 || front.valueCount < 0) fail("a negative count");
+  if ((front.pointCount == 0) != (front.valueCount == 0)) fail("points without values or values without points");
+  if (front.pointCount > kMaxPoints || front.valueCount > kMaxObjectives ||
+      front.pointCount * front.valueCount > kMaxCells) {
+    return 0;
+  }
+
+  const std::size_t valueCount = static_cast<std::size_t>(front.valueCount);
+  for (std::int32_t i = 0; i < front.pointCount; ++i) {
+    for (std::size_t j = 0; j < valueCount; ++j) {
+      double& v = front.points[i].values[j];
+      if (std::isnan(v)) fail("the reader let a NaN through");
+      if (std::fabs(v) == kNaNStandIn) v = std::copysign(std::numeric_limits<double>::quiet_NaN(), v);
+    }
+  }
+  std::vector<Values> rows;  // the points' values in file order
+  for (std::int32_t i = 0; i < front.pointCount; ++i) {
+    rows.emplace_back(front.points[i].values, front.points[i].values + valueCount);
+  }
+  const Values reference = chooseReference(rows, valueCount, size % 4);
+
+  hypervolume::prepareEngine(front.pointCount, front.valueCount);
+  std::copy(reference.begin(), reference.end(), hypervolume::ref.values);
+  hypervolume::n = front.valueCount;
+  const double volume = hypervolume::hv(front);
+  if (hypervolume::n != front.valueCount || hypervolume::fr != 0) fail("hv did not give n and fr back");
+
+  const bool nan = anyNaN(rows, reference);
+  if (!nan) {
+    // hv left the points sorted; reversed, they must give the same bits.
+    for (std::int32_t i = 0, j = front.pointCount - 1; i < j; ++i, --j) std::swap(front.points[i], front.points[j]);
+    const double again = hypervolume::hv(front);
+    if (!sameBits(again, volume)) fail("the volume depends on the order of the points", again, volume);
+  }
+
+  const bool exact = front.valueCount > 0 && front.pointCount <= kBrutePoints &&
+                     front.valueCount <= kBruteObjectives && !nan && smallIntegers(rows, reference);
+  if (exact && atOrAbove(rows, reference)) {
+    const double brute = hypervolume::testing::bruteForceVolume(rows, reference);
+    if (!sameBits(volume, brute)) fail("hv differs from the brute force", volume, brute);
+  }
+  if (exact && front.valueCount == 3) checkSweep(front, rows);
+
+  // Last, since it sizes the engine afresh for its own records.
+  std::vector<double> flat;
+  for (const Values& row : rows) flat.insert(flat.end(), row.begin(), row.end());
+  const double viaCaller = hypervolume::frontVolume(flat.data(), front.pointCount, front.valueCount, reference.data());
+  // The one difference allowed: a NaN that infinite boxes make infinite.
+  const bool settledInfinite = std::isnan(volume) && viaCaller == std::numeric_limits<double>::infinity();
+  if (!sameBits(viaCaller, volume) && !settledInfinite) fail("frontVolume differs from hv", viaCaller, volume);
+  return 0;
+}

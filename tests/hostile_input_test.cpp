@@ -1,0 +1,330 @@
+// Bad input, given to the executable as a user gives it: whatever the file or
+// the arguments hold, the tool ends with a result or a clear message, never a
+// crash, a hang, "nan" or a plausible number that silently leaves something
+// out. Each row shows what the user sees: standard output, standard error
+// and the exit status, together.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HOSTILE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOSTILE_ASAN 1
+#endif
+#endif
+
+namespace hypervolume::testing {
+namespace {
+
+using namespace std::literals;
+
+constexpr const char* kOrigin = "No reference point provided: using the origin\n";
+constexpr const char* kOneBelow =
+    "Warning: 1 point lies below the reference point; the volume assumes the reference point lies at or below "
+    "every point\n";
+constexpr const char* kNaNVolume = "The volume is not a number: infinities give 0 * inf or inf - inf\n";
+const std::string kFixtures = HYPERVOLUME_FIXTURES "/hostile/";
+
+// Stands for the path of the case's input in arguments and expected texts.
+constexpr const char* kFile = "@FILE";
+
+std::string substitute(std::string text, const std::string& path) {
+  for (std::size_t at = text.find(kFile); at != std::string::npos; at = text.find(kFile, at + path.size())) {
+    text.replace(at, std::string(kFile).size(), path);
+  }
+  return text;
+}
+
+std::string repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// What a run of the tool printed, and how it ended.
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// Runs the tool with standard input closed, as runTool does, and also
+//  - ends it with SIGALRM after `seconds`, so that a hang fails the test
+//    instead of stalling it;
+//  - lowers its address space to `addressSpace` bytes when that is not 0;
+//  - sends its standard output to `outPath` when that is given (it is then
+//    not captured).
+Outcome runLimited(const std::vector<std::string>& arguments, unsigned seconds, rlim_t addressSpace = 0,
+                   const std::string& outPath = "") {
+  TempFile out("", "stdout");
+  TempFile err("", "stderr");
+  const std::string stdoutPath = outPath.empty() ? out.path() : outPath;
+  std::vector<std::string> copies(arguments);
+  std::string exe = HYPERVOLUME_EXE;
+  std::vector<char*> argv{exe.data()};
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) return Outcome{"", "fork failed", -1};
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(stdoutPath.c_str(), O_WRONLY | O_TRUNC);
+    const int e = open(err.path().c_str(), O_WRONLY | O_TRUNC);
+    if (in < 0 || o < 0 || e < 0) _exit(125);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (addressSpace != 0) {
+      const rlimit limit{addressSpace, addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
+    alarm(seconds);  // survives exec
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  return Outcome{outPath.empty() ? slurp(out.path()) : "", slurp(err.path()),
+                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+// No run of the table may take longer than this, the slowest included.
+constexpr unsigned kSeconds = 60;
+
+// Nor take more address space than this, so that a fault in the sizing of the
+// workspace fails its row at once rather than calling the machine's out-of-
+// memory killer (which the 100 MB line did). AddressSanitizer cannot run
+// under a limit; there the rows run without one.
+#ifdef HOSTILE_ASAN
+constexpr rlim_t kAddressSpace = 0;
+#else
+constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
+#endif
+
+// --- Generated inputs --------------------------------------------------------
+
+// A single point of ten million objectives on one 100 MB line: ones, with a
+// two at every ten thousandth place. Its volume is the product of its values,
+// 2^1000, and nothing else may be needed: a point alone has no dominated bit,
+// so the engine must not size a workspace level per objective.
+constexpr int kHugeObjectives = 10'000'000;
+std::string hugeLine() {
+  std::string line;
+  line.reserve(static_cast<std::size_t>(kHugeObjectives) * 10 + 1);
+  for (int j = 0; j < kHugeObjectives; ++j) line += (j % 10'000 == 9'999) ? "2.0000000 " : "1.0000000 ";
+  line += '\n';
+  return line;
+}
+
+// Two points of a million objectives: (2, 1, ..., 1) and (1, ..., 1, 2), whose
+// boxes overlap in the unit box: 2 + 2 - 1 = 3. One dominated bit of one
+// point, one workspace level, however many objectives.
+std::string twoHugePoints() {
+  std::string first = "2";
+  std::string second = "1";
+  for (int j = 1; j < 1'000'000 - 1; ++j) {
+    first += " 1";
+    second += " 1";
+  }
+  return first + " 1\n" + second + " 2\n";
+}
+
+std::string printed(double volume) {
+  char text[400];
+  std::snprintf(text, sizeof text, "hv(1) = %1.10f\n", volume);
+  return text;
+}
+
+// --- The table -----------------------------------------------------------------
+
+enum class Source {
+  kText,       // `input` is the file's content
+  kFixture,    // `input` names a file under tests/fixtures/hostile/
+  kPath,       // `input` is the path itself
+  kDirectory,  // a directory as the path
+  kGenerated,  // `generate` makes the content, at test time
+};
+
+struct HostileCase {
+  const char* name;
+  Source source;
+  std::string input;
+  std::string (*generate)();
+  std::vector<std::string> args;  // after the file; @FILE is the input's path
+  std::string out;
+  std::string err;
+  int status;
+};
+
+const std::string kOriginZero = std::string(kOrigin) + "hv(1) = 0.0000000000\n";
+const std::string kOriginThree = std::string(kOrigin) + "hv(1) = 3.0000000000\n";
+const std::string kOriginInf = std::string(kOrigin) + "hv(1) = inf\n";
+
+// Every message of the README's table shows in a row here or a test below,
+// except the usage (cli_test runs the tool without arguments) and "has more
+// than 2147483647 points" or "values", which need a file of over 4 GB.
+//
+// name | source | input | generator | reference arguments | stdout | stderr | status
+const HostileCase kCases[] = {
+    // Paths that are not point files.
+    {"directory as the path",           Source::kDirectory, "", nullptr, {}, "", "File @FILE could not be opened\n", 1},
+    {"empty path",                      Source::kPath, "", nullptr, {}, "", "File  could not be opened\n", 1},
+    {"format directives in the path",   Source::kPath, "/nonexistent/%s%n%d", nullptr, {}, "",
+     "File /nonexistent/%s%n%d could not be opened\n", 1},
+    {"read fails at once",              Source::kPath, "/proc/self/mem", nullptr, {}, "",
+     "File /proc/self/mem could not be read: Input/output error\n", 1},
+    {"/dev/null",                       Source::kPath, "/dev/null", nullptr, {}, kOriginZero, "", 0},
+
+    // Files without points.
+    {"empty file",                      Source::kText, "", nullptr, {}, kOriginZero, "", 0},
+    {"NUL bytes only",                  Source::kText, std::string(4096, '\0'), nullptr, {}, kOriginZero, "", 0},
+    {"NUL bytes on many lines",         Source::kText, repeat("\0\0\0\n"s, 1000), nullptr, {}, kOriginZero, "", 0},
+    {"blank lines only",                Source::kText, repeat(" \t \r\n\n\r\n", 1000), nullptr, {}, kOriginZero, "",
+     0},
+    {"binary garbage reads as words",   Source::kFixture, "binary-garbage.bin", nullptr, {}, kOriginZero, "", 0},
+
+    // Line endings.
+    {"windows line endings",            Source::kFixture, "crlf.txt", nullptr, {}, std::string(kOrigin) +
+     "hv(1) = 3.5000000000\n", "", 0},
+    {"carriage returns only: one line", Source::kFixture, "carriage-returns-only.txt", nullptr, {},
+     std::string(kOrigin) + "hv(1) = 2.0000000000\n", "", 0},
+
+    // Lines of different lengths.
+    {"a line with fewer values",        Source::kText, "1\n2 3\n", nullptr, {}, "",
+     "File @FILE, line 1 has 1 value, fewer than the 2 of the last line\n", 1},
+    {"fewer values after blank lines",  Source::kText, "\n\n1 2 3\n\n4 5\n1\n\n6 7 8\n", nullptr, {}, "",
+     "File @FILE, line 5 has 2 values, fewer than the 3 of the last line\n", 1},
+
+    // Huge values and infinities: an infinite box is an infinite volume.
+    {"1e400 reads as infinity",         Source::kFixture, "out-of-range-high.txt", nullptr, {}, kOriginInf, "", 0},
+    {"-1e400 lies below the reference", Source::kFixture, "out-of-range-low.txt", nullptr, {}, kOriginInf,
+     kOneBelow, 0},
+    {"infinities of both signs",        Source::kFixture, "infinities-mixed.txt", nullptr, {}, kOriginInf,
+     kOneBelow, 0},
+    {"1e-400 reads as zero",            Source::kText, "1e-400 5\n", nullptr, {}, kOriginZero, "", 0},
+    {"infinite reference",              Source::kText, "1 2\n", nullptr, {"-inf", "0"},
+     "hv(1) = inf\n", "", 0},
+    // Regression: inf - inf in the slicing printed "-nan" for two infinite boxes.
+    {"infinite boxes that overlap",     Source::kFixture, "infinities-cancel.txt", nullptr, {}, kOriginInf, "", 0},
+    // Regression: finite boxes too large for a double printed "-nan" as well.
+    {"boxes that overflow and overlap", Source::kFixture, "overflow-cancels.txt", nullptr, {}, kOriginInf, "", 0},
+    // A box infinite in one objective and flat in another has no volume to give.
+    {"an infinite extent times zero",   Source::kText, "inf 0 1\n", nullptr, {}, "", kNaNVolume, 1},
+    {"a flat infinite box beside one",  Source::kText, "inf 0 1\n1 1 1\n", nullptr, {}, "", kNaNVolume, 1},
+    {"reference at a point's infinity", Source::kText, "inf 2\n", nullptr, {"inf", "0"}, "", kNaNVolume, 1},
+
+    // NaN: the volume of a front that holds one means nothing, whatever comes out.
+    // Regression: the NaN point was left out and 3 printed as the volume.
+    {"NaN among numbers",               Source::kFixture, "nan-point-dropped.txt", nullptr, {}, "",
+     "File @FILE, line 2, value 2 is NaN\n", 1},
+    {"negative NaN, first value",       Source::kText, "\n-nan 1\n", nullptr, {"0", "0"}, "",
+     "File @FILE, line 2, value 1 is NaN\n", 1},
+    {"NaN with a payload",              Source::kText, "1 2 3\n4 5 nan(0x7)\n", nullptr, {}, "",
+     "File @FILE, line 2, value 3 is NaN\n", 1},
+    {"NaN in the value in play",        Source::kText, "nan 1\n1\n", nullptr, {}, "",
+     "File @FILE, line 1, value 1 is NaN\n", 1},
+    {"fewer values reported first",     Source::kText, "1 2\nnan\n3 4\n", nullptr, {}, "",
+     "File @FILE, line 2 has 1 value, fewer than the 2 of the last line\n", 1},
+    {"NaN in an ignored value is fine", Source::kFixture, "nan-in-ignored-value.txt", nullptr, {},
+     std::string(kOrigin) + "hv(1) = 12.0000000000\n", "", 0},
+    {"NaN reference value",             Source::kText, "1 2\n2 1\n", nullptr, {"0", "nan"}, "",
+     "Reference value 2 is NaN\n", 1},
+    {"negative NaN reference value",    Source::kText, "1 2\n2 1\n", nullptr, {"-NAN(abc)", "0"}, "",
+     "Reference value 1 is NaN\n", 1},
+
+    // Reference values that are not numbers count as 0, as documented.
+    {"reference words read as 0",       Source::kText, "1 2\n2 1\n", nullptr, {"x", "--help"}, "hv(1) = 3.0000000000\n",
+     "", 0},
+    {"empty reference argument",        Source::kText, "1 2\n2 1\n", nullptr, {"", "0"}, "hv(1) = 3.0000000000\n",
+     "", 0},
+    {"an option is a reference value",  Source::kText, "1 2\n2 1\n", nullptr, {"--help"}, "",
+     "Your reference point should have 2 values\n", 1},
+
+    // Many points, one objective, huge value counts.
+    {"a thousand identical points, 2",  Source::kText, repeat("3 1\n", 1000), nullptr, {}, kOriginThree, "", 0},
+    {"a thousand identical points, 5",  Source::kText, repeat("1 3 1 1 1\n", 1000), nullptr, {}, kOriginThree, "", 0},
+    {"one objective",                   Source::kText, "1\n3\n-2\n2\n", nullptr, {}, kOriginThree, kOneBelow, 0},
+    {"one objective, raised reference", Source::kText, "1\n4\n2\n", nullptr, {"1"}, "hv(1) = 3.0000000000\n", "", 0},
+    // Regression: a workspace level per objective ran out of memory (the
+    // levels beyond the number of points are never used).
+    {"one point on a 100 MB line",      Source::kGenerated, "", hugeLine, {},
+     std::string(kOrigin) + printed(std::ldexp(1.0, 1000)), "", 0},
+    {"two points of a million values",  Source::kGenerated, "", twoHugePoints, {}, kOriginThree, "", 0},
+};
+
+TEST(HostileInput, Table) {
+  for (const HostileCase& c : kCases) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string content = c.input;
+    if (c.source == Source::kGenerated) content = c.generate();
+    TempFile file(c.source == Source::kText || c.source == Source::kGenerated ? content : "");
+    std::string path = file.path();
+    if (c.source == Source::kFixture) path = kFixtures + c.input;
+    if (c.source == Source::kPath) path = c.input;
+    if (c.source == Source::kDirectory) path = file.directory();
+    content.clear();
+    content.shrink_to_fit();
+
+    std::vector<std::string> args{path};
+    for (const std::string& a : c.args) args.push_back(substitute(a, path));
+    const Outcome result = runLimited(args, kSeconds, kAddressSpace);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.out, substitute(c.out, path)) << c.name;
+    EXPECT_EQ(result.err, substitute(c.err, path)) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name << " (" << seconds << " s)";
+  }
+}
+
+// Standard output that cannot be written: the result must not pass for success.
+TEST(HostileInput, FullDiskIsAFailure) {
+  TempFile file("1 2\n2 1\n");
+  const Outcome result = runLimited({file.path()}, kSeconds, 0, "/dev/full");
+  EXPECT_EQ(result.err, "Could not write the results: No space left on device\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+// Memory runs out on purpose: 2000 identical points of 300 values need a
+// workspace of about points * values^2 / 2 doubles, some 700 MB, in a process
+// allowed 256 MB of address space. (Were the limit ignored, the run would
+// still end within seconds: every dominated bit of identical points is one
+// point.) Skipped under AddressSanitizer, which reserves terabytes of address
+// space for its shadow memory and cannot start under such a limit.
+TEST(HostileInput, OutOfMemory) {
+#ifdef HOSTILE_ASAN
+  GTEST_SKIP() << "AddressSanitizer cannot run under a lowered address-space limit";
+#else
+  std::string line;
+  for (int j = 0; j < 300; ++j) line += "1 ";
+  line += "\n";
+  TempFile file(repeat(line, 2000));
+  const Outcome result = runLimited({file.path()}, kSeconds, rlim_t{256} << 20);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Out of memory\n");
+  EXPECT_EQ(result.status, 1);
+#endif
+}
+
+}  // namespace
+}  // namespace hypervolume::testing
