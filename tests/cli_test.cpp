@@ -14,15 +14,7 @@ constexpr const char* kOrigin = "No reference point provided: using the origin\n
 constexpr const char* kBelow =
     " below the reference point; the volume assumes the reference point lies at or below every point\n";
 
-// Stands for the path of the case's point file in args and expected texts.
-constexpr const char* kFile = "@FILE";
-
-std::string substitute(std::string text, const std::string& path) {
-  for (std::size_t at = text.find(kFile); at != std::string::npos; at = text.find(kFile, at + path.size())) {
-    text.replace(at, std::string(kFile).size(), path);
-  }
-  return text;
-}
+constexpr const char* kFile = kFileMark;
 
 struct CliCase {
   const char* name;
@@ -67,10 +59,10 @@ TEST(CommandLine, Table) {
   for (const CliCase& c : kCases) {
     TempFile file(c.content);
     std::vector<std::string> args;
-    for (const std::string& a : c.args) args.push_back(substitute(a, file.path()));
+    for (const std::string& a : c.args) args.push_back(substituteFile(a, file.path()));
     const ToolResult result = runTool(args);
-    EXPECT_EQ(result.out, substitute(c.out, file.path())) << c.name;
-    EXPECT_EQ(result.err, substitute(c.err, file.path())) << c.name;
+    EXPECT_EQ(result.out, substituteFile(c.out, file.path())) << c.name;
+    EXPECT_EQ(result.err, substituteFile(c.err, file.path())) << c.name;
     EXPECT_EQ(result.status, c.status) << c.name;
   }
 }

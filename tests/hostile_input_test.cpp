@@ -4,17 +4,12 @@
 // out. Each row shows what the user sees: standard output, standard error
 // and the exit status, together.
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,74 +35,10 @@ constexpr const char* kOneBelow =
 constexpr const char* kNaNVolume = "The volume is not a number: infinities give 0 * inf or inf - inf\n";
 const std::string kFixtures = HYPERVOLUME_FIXTURES "/hostile/";
 
-// Stands for the path of the case's input in arguments and expected texts.
-constexpr const char* kFile = "@FILE";
-
-std::string substitute(std::string text, const std::string& path) {
-  for (std::size_t at = text.find(kFile); at != std::string::npos; at = text.find(kFile, at + path.size())) {
-    text.replace(at, std::string(kFile).size(), path);
-  }
-  return text;
-}
-
 std::string repeat(const std::string& text, int times) {
   std::string result;
   for (int i = 0; i < times; ++i) result += text;
   return result;
-}
-
-// What a run of the tool printed, and how it ended.
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status;
-};
-
-// Runs the tool with standard input closed, as runTool does, and also
-//  - ends it with SIGALRM after `seconds`, so that a hang fails the test
-//    instead of stalling it;
-//  - lowers its address space to `addressSpace` bytes when that is not 0;
-//  - sends its standard output to `outPath` when that is given (it is then
-//    not captured).
-Outcome runLimited(const std::vector<std::string>& arguments, unsigned seconds, rlim_t addressSpace = 0,
-                   const std::string& outPath = "") {
-  TempFile out("", "stdout");
-  TempFile err("", "stderr");
-  const std::string stdoutPath = outPath.empty() ? out.path() : outPath;
-  std::vector<std::string> copies(arguments);
-  std::string exe = HYPERVOLUME_EXE;
-  std::vector<char*> argv{exe.data()};
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child < 0) return Outcome{"", "fork failed", -1};
-  if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(stdoutPath.c_str(), O_WRONLY | O_TRUNC);
-    const int e = open(err.path().c_str(), O_WRONLY | O_TRUNC);
-    if (in < 0 || o < 0 || e < 0) _exit(125);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    if (addressSpace != 0) {
-      const rlimit limit{addressSpace, addressSpace};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
-    }
-    alarm(seconds);  // survives exec
-    execv(argv[0], argv.data());
-    _exit(126);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  auto slurp = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
-  return Outcome{outPath.empty() ? slurp(out.path()) : "", slurp(err.path()),
-                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
 // No run of the table may take longer than this, the slowest included.
@@ -288,11 +219,11 @@ TEST(HostileInput, Table) {
     content.shrink_to_fit();
 
     std::vector<std::string> args{path};
-    for (const std::string& a : c.args) args.push_back(substitute(a, path));
-    const Outcome result = runLimited(args, kSeconds, kAddressSpace);
+    for (const std::string& a : c.args) args.push_back(substituteFile(a, path));
+    const ToolResult result = runTool(args, {kSeconds, kAddressSpace, ""});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(result.out, substitute(c.out, path)) << c.name;
-    EXPECT_EQ(result.err, substitute(c.err, path)) << c.name;
+    EXPECT_EQ(result.out, substituteFile(c.out, path)) << c.name;
+    EXPECT_EQ(result.err, substituteFile(c.err, path)) << c.name;
     EXPECT_EQ(result.status, c.status) << c.name << " (" << seconds << " s)";
   }
 }
@@ -300,7 +231,7 @@ TEST(HostileInput, Table) {
 // Standard output that cannot be written: the result must not pass for success.
 TEST(HostileInput, FullDiskIsAFailure) {
   TempFile file("1 2\n2 1\n");
-  const Outcome result = runLimited({file.path()}, kSeconds, 0, "/dev/full");
+  const ToolResult result = runTool({file.path()}, {kSeconds, 0, "/dev/full"});
   EXPECT_EQ(result.err, "Could not write the results: No space left on device\n");
   EXPECT_EQ(result.status, 1);
 }
@@ -319,7 +250,7 @@ TEST(HostileInput, OutOfMemory) {
   for (int j = 0; j < 300; ++j) line += "1 ";
   line += "\n";
   TempFile file(repeat(line, 2000));
-  const Outcome result = runLimited({file.path()}, kSeconds, rlim_t{256} << 20);
+  const ToolResult result = runTool({file.path()}, {kSeconds, rlim_t{256} << 20, ""});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "Out of memory\n");
   EXPECT_EQ(result.status, 1);

@@ -23,10 +23,11 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ToolResult runTool(const std::vector<std::string>& arguments) {
+ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& limits) {
   // Output goes to files rather than pipes: no deadlock on large output.
   TempFile out("", "stdout");
   TempFile err("", "stderr");
+  const std::string stdoutPath = limits.stdoutPath.empty() ? out.path() : limits.stdoutPath;
   std::vector<char*> argv;
   std::string exe = HYPERVOLUME_EXE;
   argv.push_back(exe.data());
@@ -38,22 +39,35 @@ ToolResult runTool(const std::vector<std::string>& arguments) {
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.path().c_str(), O_WRONLY | O_TRUNC);
+    const int o = open(stdoutPath.c_str(), O_WRONLY | O_TRUNC);
     const int e = open(err.path().c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || o < 0 || e < 0) _exit(125);
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
+    if (limits.addressSpace != 0) {
+      const rlimit limit{limits.addressSpace, limits.addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
+    if (limits.seconds != 0) alarm(limits.seconds);  // survives exec
     execv(argv[0], argv.data());
     _exit(126);
   }
   int status = 0;
   waitpid(child, &status, 0);
   ToolResult result;
-  result.out = slurp(out.path());
+  if (limits.stdoutPath.empty()) result.out = slurp(out.path());
   result.err = slurp(err.path());
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::string substituteFile(std::string text, const std::string& path) {
+  const std::string mark = kFileMark;
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + path.size())) {
+    text.replace(at, mark.size(), path);
+  }
+  return text;
 }
 
 TempFile::TempFile(const std::string& content, const std::string& name) {

@@ -1,6 +1,8 @@
 // Runs the built executable as a user does and captures what it says.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -12,8 +14,20 @@ struct ToolResult {
   int status = -1;  // exit status; 128 + signal number when killed by a signal
 };
 
+// Bounds on a run of the tool.
+struct RunLimits {
+  unsigned seconds = 0;      // SIGALRM after this long, so a hang fails; 0: none
+  rlim_t addressSpace = 0;   // RLIMIT_AS in bytes; 0: none
+  std::string stdoutPath;    // standard output goes here (and is not captured); empty: captured
+};
+
 // Runs HYPERVOLUME_EXE with the given arguments, standard input closed.
-ToolResult runTool(const std::vector<std::string>& arguments);
+ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& limits = {});
+
+// Stands for the path of a case's point file in arguments and expected texts.
+inline constexpr const char* kFileMark = "@FILE";
+// text with every kFileMark replaced by path.
+std::string substituteFile(std::string text, const std::string& path);
 
 // A file in a fresh temporary directory, removed with the object.
 class TempFile {
