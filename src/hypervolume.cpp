@@ -254,7 +254,6 @@ void prepareEngine(std::int32_t points, std::int32_t values) {
     level.slots.reset(new Point[slotCount]);
     level.nodes.reset(new avl_node[slotCount]);
     const std::size_t valueCount = checkedProduct(stride, slotCount);
-    checkedProduct(valueCount, sizeof(double));
     level.values.reset(new double[valueCount]);
     for (std::size_t j = 0; j < slotCount; ++j) {
       double* slotValues = level.values.get() + j * stride;
