@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "avl.h"
+#include "engine/avl.h"
 
 namespace hypervolume {
 namespace {
@@ -95,7 +95,7 @@ void deleteInRemovalOrder(Bench& b) {
 
 // Every iteration fills the tree and empties it again; only one of the two
 // halves is timed, and items per second counts its tree operations.
-enum class Timed { fill, empty };
+enum class Timed { kFill, kEmpty };
 
 struct TreeCase {
   const char* name;
@@ -107,11 +107,11 @@ struct TreeCase {
 
 // name | embedded nodes | fill | empty | the half timed
 const TreeCase kCases[] = {
-    {"BM_EmbeddedInsertAtClosest", true,  fillAtClosest, clearEmbedded,        Timed::fill},
-    {"BM_EmbeddedInsertAfterTail", true,  fillAtTail,    clearEmbedded,        Timed::fill},
-    {"BM_EmbeddedUnlink",          true,  fillAtClosest, unlinkInRemovalOrder, Timed::empty},
-    {"BM_HeapInsert",              false, fillOnHeap,    freeHeapNodes,        Timed::fill},
-    {"BM_HeapDelete",              false, fillOnHeap,    deleteInRemovalOrder, Timed::empty},
+    {"BM_EmbeddedInsertAtClosest", true,  fillAtClosest, clearEmbedded,        Timed::kFill},
+    {"BM_EmbeddedInsertAfterTail", true,  fillAtTail,    clearEmbedded,        Timed::kFill},
+    {"BM_EmbeddedUnlink",          true,  fillAtClosest, unlinkInRemovalOrder, Timed::kEmpty},
+    {"BM_HeapInsert",              false, fillOnHeap,    freeHeapNodes,        Timed::kFill},
+    {"BM_HeapDelete",              false, fillOnHeap,    deleteInRemovalOrder, Timed::kEmpty},
 };
 
 // Runs one half of an iteration, outside the timed region unless it is the timed one.
@@ -126,8 +126,8 @@ void benchTree(benchmark::State& state, const TreeCase& c) {
   Bench b{{}, std::vector<avl_node>(c.embedded ? kMembers : 0), keys()};
   avl_init_tree(&b.tree, compareInts, nullptr);
   for (auto _ : state) {
-    runHalf(state, b, c.fill, c.timed == Timed::fill);
-    runHalf(state, b, c.empty, c.timed == Timed::empty);
+    runHalf(state, b, c.fill, c.timed == Timed::kFill);
+    runHalf(state, b, c.empty, c.timed == Timed::kEmpty);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kMembers));
 }

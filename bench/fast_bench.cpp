@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "fast.h"
+#include <hypervolume/hypervolume.h>
+
+#include "engine/engine.h"
+#include "fast/fast.h"
 #include "fronts.h"
-#include "hypervolume.h"
 
 namespace hypervolume::bench {
 namespace {
@@ -46,16 +48,16 @@ Options oneThread(Engine engine) {
 
 void benchFast(benchmark::State& state, Shape shape, int objectives, int points) {
   const std::vector<double> origin(static_cast<std::size_t>(objectives), 0.0);
-  const Options options = oneThread(Engine::fast);
+  const Options options = oneThread(Engine::kFast);
   timeEachCall(state, cachedFront(shape, objectives, points),
-               [&](Front front) { return fastVolume(front, origin.data(), options); });
+               [&](Front front) { return fastVolume(front, origin.data(), options).value(); });
 }
 
 void benchDefault(benchmark::State& state, int objectives, int points) {
   armEngine(points, objectives, nullptr);
-  const Options options = oneThread(Engine::standard);
-  timeEachCall(state, cachedFront(Shape::random, objectives, points),
-               [&](Front front) { return frontVolume(front, options); });
+  const Options options = oneThread(Engine::kStandard);
+  timeEachCall(state, cachedFront(Shape::kRandom, objectives, points),
+               [&](Front front) { return standardVolume(front, options); });
 }
 
 // Growth of the fast engine with the number of points. (Four objectives
@@ -101,7 +103,7 @@ std::string caseName(std::string what, int objectives, int points, const char* t
       if (points == 0) continue;
       for (const Shape shape : kShapes) {
         // The other shapes at the largest size of each ladder only.
-        if (shape != Shape::random && points != ladder.points[0]) continue;
+        if (shape != Shape::kRandom && points != ladder.points[0]) continue;
         const std::string name = caseName("fast/" + std::string(shapeName(shape)), ladder.objectives, points);
         benchmark::RegisterBenchmark(name.c_str(), benchFast, shape, ladder.objectives, points)
             ->Unit(benchmark::kMillisecond);
@@ -110,7 +112,7 @@ std::string caseName(std::string what, int objectives, int points, const char* t
   }
   for (const Size& size : kPairs) {
     benchmark::RegisterBenchmark(caseName("pair", size.objectives, size.points, "fast").c_str(), benchFast,
-                                 Shape::random, size.objectives, size.points)
+                                 Shape::kRandom, size.objectives, size.points)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(caseName("pair", size.objectives, size.points, "default").c_str(), benchDefault,
                                  size.objectives, size.points)

@@ -89,30 +89,30 @@ void drawSphere(Random& random, int d, double* out) {
 class Sampler {
  public:
   Sampler(Shape shape, int d, Random& random) : shape_(shape), d_(d), random_(random) {
-    if (shape == Shape::random) {
+    if (shape == Shape::kRandom) {
       for (int i = 0; i < d; ++i) maps_.emplace_back(random);
     }
   }
 
   void draw(double* out) {
-    if (shape_ == Shape::spherical) {
+    if (shape_ == Shape::kSpherical) {
       drawSphere(random_, d_, out);
       return;
     }
     drawSimplex(random_, d_, out, cuts_);
     switch (shape_) {
-      case Shape::linear:
+      case Shape::kLinear:
         break;
-      case Shape::concave:
+      case Shape::kConcave:
         for (int i = 0; i < d_; ++i) out[i] = std::sqrt(std::sqrt(out[i]));
         break;
-      case Shape::convex:
+      case Shape::kConvex:
         for (int i = 0; i < d_; ++i) out[i] = out[i] * out[i];
         break;
-      case Shape::random:
+      case Shape::kRandom:
         for (int i = 0; i < d_; ++i) out[i] = maps_[static_cast<std::size_t>(i)].inverse(out[i]);
         break;
-      case Shape::spherical:
+      case Shape::kSpherical:
         break;
     }
   }
@@ -227,15 +227,15 @@ std::vector<char> keepNonDominated(const std::vector<double>& values, int d) {
 
 std::string_view shapeName(Shape shape) {
   switch (shape) {
-    case Shape::random:
+    case Shape::kRandom:
       return "random";
-    case Shape::linear:
+    case Shape::kLinear:
       return "linear";
-    case Shape::spherical:
+    case Shape::kSpherical:
       return "spherical";
-    case Shape::concave:
+    case Shape::kConcave:
       return "concave";
-    case Shape::convex:
+    case Shape::kConvex:
       return "convex";
   }
   return "?";
@@ -305,11 +305,10 @@ bool mutuallyNonDominated(const std::vector<double>& values, int objectives) {
 
 GeneratedFront::GeneratedFront(Shape shape, int objectives, int points, std::uint64_t seed)
     : objectives_(objectives),
-      values_(generateValues(shape, objectives, points, seed)),
-      nodes_(static_cast<std::size_t>(points)) {
+      values_(generateValues(shape, objectives, points, seed)) {
   drawn_.reserve(static_cast<std::size_t>(points));
   for (std::size_t i = 0; i < static_cast<std::size_t>(points); ++i) {
-    drawn_.push_back(Point{values_.data() + i * static_cast<std::size_t>(objectives), &nodes_[i]});
+    drawn_.push_back(Point{values_.data() + i * static_cast<std::size_t>(objectives)});
   }
   points_ = drawn_;
 }

@@ -38,14 +38,14 @@
 #include <string_view>
 #include <vector>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
 
 namespace hypervolume::bench {
 
-enum class Shape { random, linear, spherical, concave, convex };
+enum class Shape { kRandom, kLinear, kSpherical, kConcave, kConvex };
 
-inline constexpr Shape kShapes[] = {Shape::random, Shape::linear, Shape::spherical, Shape::concave,
-                                    Shape::convex};
+inline constexpr Shape kShapes[] = {Shape::kRandom, Shape::kLinear, Shape::kSpherical, Shape::kConcave,
+                                    Shape::kConvex};
 
 // Pieces of each random objective map h_i.
 inline constexpr int kRandomKnots = 8;
@@ -99,7 +99,6 @@ class GeneratedFront {
  private:
   int objectives_;
   std::vector<double> values_;
-  std::vector<avl_node> nodes_;
   std::vector<Point> drawn_;   // the records in drawing order
   std::vector<Point> points_;  // the records handed to the engine
 };

@@ -43,7 +43,9 @@
 #include <utility>
 #include <vector>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
+
+#include "engine/engine.h"
 
 namespace hypervolume::bench {
 namespace {
@@ -51,13 +53,13 @@ namespace {
 constexpr int kCyclePoints = 16000;
 constexpr std::uint64_t kGrid = std::uint64_t{1} << 26;
 
-enum class Kind { front, mixed, cube };
+enum class Kind { kFront, kMixed, kCube };
 
 const char* kindName(Kind kind) {
   switch (kind) {
-    case Kind::front: return "front";
-    case Kind::mixed: return "mixed";
-    case Kind::cube: return "cube";
+    case Kind::kFront: return "front";
+    case Kind::kMixed: return "mixed";
+    case Kind::kCube: return "cube";
   }
   return "?";
 }
@@ -66,17 +68,17 @@ const char* kindName(Kind kind) {
 class SweepFront {
  public:
   SweepFront(Kind kind, int points, std::uint64_t seed)
-      : values_(3 * static_cast<std::size_t>(points)), nodes_(static_cast<std::size_t>(points)) {
+      : values_(3 * static_cast<std::size_t>(points)) {
     std::vector<double> drawn = draw(kind, points, seed);
     // Decreasing third value; the values are copied in that order, so the
     // sweep walks its points' values front to back.
-    std::vector<std::size_t> order(nodes_.size());
+    std::vector<std::size_t> order(static_cast<std::size_t>(points));
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return drawn[3 * a + 2] > drawn[3 * b + 2]; });
     for (std::size_t i = 0; i < order.size(); ++i) {
       std::copy_n(&drawn[3 * order[i]], 3, &values_[3 * i]);
-      records_.push_back(Point{&values_[3 * i], &nodes_[i]});
+      records_.push_back(Point{&values_[3 * i]});
     }
   }
   SweepFront(const SweepFront&) = delete;
@@ -92,9 +94,9 @@ class SweepFront {
     std::vector<double> values;
     values.reserve(3 * static_cast<std::size_t>(points));
     for (int i = 0; i < points; ++i) {
-      if (kind == Kind::cube) {
+      if (kind == Kind::kCube) {
         for (int j = 0; j < 3; ++j) values.push_back(unit(random));
-      } else if (kind == Kind::mixed && i % 2 == 1) {
+      } else if (kind == Kind::kMixed && i % 2 == 1) {
         // Above the point just drawn in every value, so dominated by it.
         const std::size_t base = values.size() - 3;
         for (int j = 0; j < 3; ++j) {
@@ -116,7 +118,6 @@ class SweepFront {
   }
 
   std::vector<double> values_;
-  std::vector<avl_node> nodes_;
   std::vector<Point> records_;
 };
 
@@ -151,7 +152,7 @@ constexpr int kSizes[] = {1000, 10000, 100000, 1000000};
 
 // Registered before benchmark_main's main runs: by kind, then by size.
 [[maybe_unused]] const bool registered = [] {
-  for (const Kind kind : {Kind::front, Kind::mixed, Kind::cube}) {
+  for (const Kind kind : {Kind::kFront, Kind::kMixed, Kind::kCube}) {
     for (const int points : kSizes) {
       const std::string name = std::string("hv3/") + kindName(kind) + "/" + std::to_string(points);
       benchmark::RegisterBenchmark(name.c_str(), benchHv3, kind, points)->Unit(benchmark::kMillisecond);

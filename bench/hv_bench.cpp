@@ -13,8 +13,10 @@
 
 #include <string>
 
+#include <hypervolume/hypervolume.h>
+
+#include "engine/engine.h"
 #include "fronts.h"
-#include "hypervolume.h"
 
 namespace hypervolume::bench {
 namespace {
@@ -74,12 +76,12 @@ void registerCase(Shape shape, int objectives, int points) {
 [[maybe_unused]] const bool registered = [] {
   for (const Ladder& ladder : kLadders) {
     for (const int points : ladder.points) {
-      if (points > 0) registerCase(Shape::random, ladder.objectives, points);
+      if (points > 0) registerCase(Shape::kRandom, ladder.objectives, points);
     }
   }
   for (const Size& size : kShapeSizes) {
     for (const Shape shape : kShapes) {
-      if (shape != Shape::random) registerCase(shape, size.objectives, size.points);
+      if (shape != Shape::kRandom) registerCase(shape, size.objectives, size.points);
     }
   }
   return true;

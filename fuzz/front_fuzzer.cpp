@@ -44,11 +44,13 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics.h"
-#include "fast.h"
-#include "hypervolume.h"
-#include "parallel.h"
-#include "read.h"
+#include <hypervolume/diagnostics.h>
+#include <hypervolume/hypervolume.h>
+#include <hypervolume/read.h>
+
+#include "engine/engine.h"
+#include "fast/fast.h"
+#include "tasks/parallel.h"
 #include "test_fronts.h"
 
 namespace {
@@ -181,7 +183,8 @@ std::string outcomeOf(std::string_view text, const hypervolume::ReadOptions& opt
         for (std::int32_t j = 0; j < front.valueCount; ++j) {
           std::uint64_t bits = 0;
           std::memcpy(&bits, &front.points[i].values[j], sizeof bits);
-          outcome += " " + std::to_string(bits);
+          outcome += ' ';
+          outcome += std::to_string(bits);
         }
       }
       outcome += "\n";
@@ -211,10 +214,7 @@ void checkSweep(const Front& front, const std::vector<Values>& rows) {
       if (row[j] > top[j]) top[j] = row[j];
     }
   }
-  // The reader's records carry no tree node; the sweep needs one per point.
   std::vector<Point> order(front.points, front.points + front.pointCount);
-  std::vector<hypervolume::avl_node> nodes(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i].node = &nodes[i];
   for (std::size_t i = 1; i < order.size(); ++i) {
     const Point x = order[i];
     std::size_t k = i;
@@ -249,7 +249,7 @@ bool takenByFastEngine(const std::vector<Values>& rows, const Values& reference)
 Outcome fastOutcome(const std::vector<double>& flat, const Front& front, const Values& reference, int threads) {
   hypervolume::Options options;
   options.threads = threads;
-  options.engine = hypervolume::Engine::fast;
+  options.engine = hypervolume::Engine::kFast;
   try {
     return {hypervolume::frontVolume(flat.data(), front.pointCount, front.valueCount, reference.data(), options), ""};
   } catch (const hypervolume::VolumeError& error) {
@@ -294,6 +294,9 @@ void checkFastEngine(const std::vector<double>& flat, const Front& front, const 
 }
 
 }  // namespace
+
+// libFuzzer's entry, or the replay main's (fuzz/replay_main.cpp).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

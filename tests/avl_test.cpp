@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "avl.h"
 #include "avl_check.h"
+#include "engine/avl.h"
 
 namespace hypervolume::testing {
 namespace {

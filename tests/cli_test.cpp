@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/options.h"
 #include "messages.h"
-#include "options.h"
 #include "run_tool.h"
 
 namespace hypervolume::testing {

@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "contributions.h"
+#include <hypervolume/hypervolume.h>
+
+#include "engine/contributions.h"
 #include "helpers_at_once.h"
-#include "hypervolume.h"
-#include "parallel.h"
+#include "tasks/parallel.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
+#include <hypervolume/diagnostics.h>
+
 #include "test_fronts.h"
 
 namespace hypervolume {

@@ -8,7 +8,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
+
+#include "engine/engine.h"
 #include "test_fronts.h"
 
 #ifdef HYPERVOLUME_ASAN
@@ -165,9 +167,9 @@ TEST(EngineOrder, GreaterDecidesByTheLastValueFirst) {
   Values a{5, 1};
   Values b{7, 1};
   Values c{1, 2};
-  const Point pa{a.data(), nullptr};
-  const Point pb{b.data(), nullptr};
-  const Point pc{c.data(), nullptr};
+  const Point pa{a.data()};
+  const Point pb{b.data()};
+  const Point pc{c.data()};
   n = 2;
   EXPECT_EQ(greater(pa, pb), -1);  // tie in value 1, value 0 decides
   EXPECT_EQ(greater(pb, pa), 1);
@@ -202,7 +204,7 @@ TEST(EngineDominance, TwoWayResults) {
     Values p = c.p;
     Values q = c.q;
     n = c.objectives;
-    EXPECT_EQ(dominates2way(Point{p.data(), nullptr}, Point{q.data(), nullptr}), c.expected)
+    EXPECT_EQ(dominates2way(Point{p.data()}, Point{q.data()}), c.expected)
         << "n = " << c.objectives << ", p[0] = " << c.p[0];
   }
 }
@@ -351,6 +353,26 @@ TEST(EngineEntry, FrontVolumeMatchesTheEngine) {
   EXPECT_THROW(frontVolume(nullptr, 2, 2, reference), std::invalid_argument);
   const double row[] = {1.0};
   EXPECT_THROW(frontVolume(row, 1, 0, reference), std::invalid_argument);
+}
+
+// A computation started with a workspace level still in use (fr left
+// non-zero, breaking E2) would build its bits over a live level; the check
+// stops it at the entry to the engine, where the breach is, in the builds
+// that check.
+TEST(EngineChecksDeathTest, LevelLeftInUseIsCaught) {
+#if defined(HYPERVOLUME_CHECKS) && HYPERVOLUME_CHECKS
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  OwnedFront front({{1, 2, 3}, {3, 1, 2}});
+  EXPECT_DEATH(
+      {
+        armEngine(2, 3, nullptr);
+        fr = 1;
+        standardVolume(front.front(), Options{1, nullptr});
+      },
+      "check failed: fr == 0");
+#else
+  GTEST_SKIP() << "the library's checks are compiled out in this build";
+#endif
 }
 
 }  // namespace

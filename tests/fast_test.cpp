@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "fast.h"
-#include "hypervolume.h"
-#include "parallel.h"
+#include <hypervolume/hypervolume.h>
+
+#include "engine/engine.h"
+#include "entry/entry.h"
+#include "fast/fast.h"
+#include "tasks/parallel.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {
@@ -32,11 +35,19 @@ Options onThreads(int threads) {
   return options;
 }
 
+Options fastOnThreads(int threads) {
+  Options options = onThreads(threads);
+  options.engine = Engine::kFast;
+  return options;
+}
+
+// The fast engine's volume through the entry, which asks the default
+// engine for the fronts the fast one declines.
 double fastVolumeOf(const std::vector<Values>& points, const Values& reference, int threads = 1) {
   OwnedFront owned(points);
   Front front = owned.front();
   front.valueCount = static_cast<std::int32_t>(reference.size());
-  return fastVolume(front, reference.data(), onThreads(threads));
+  return volumeOfRecords(front, reference.data(), fastOnThreads(threads));
 }
 
 // The default engine's result for the same front, as the command line
@@ -46,7 +57,7 @@ double defaultVolumeOf(const std::vector<Values>& points, const Values& referenc
   Front front = owned.front();
   front.valueCount = static_cast<std::int32_t>(reference.size());
   armEngine(front.pointCount, front.valueCount, reference.data());
-  return frontVolume(front, onThreads(1));
+  return standardVolume(front, onThreads(1));
 }
 
 // Real points above the origin. `onSimplex`: mutually non-dominated points
@@ -399,16 +410,17 @@ TEST(FastVolume, EntryOverRows) {
     for (const Values& p : points) rows.insert(rows.end(), p.begin(), p.end());
     const std::vector<double> before = rows;
     const Values origin(static_cast<std::size_t>(d), 0.0);
-    const double overRows = fastVolume(rows.data(), 50, d, origin.data(), onThreads(1));
+    const double overRows = frontVolume(rows.data(), 50, d, origin.data(), fastOnThreads(1));
     EXPECT_EQ(bits(overRows), bits(fastVolumeOf(points, origin))) << d;
     EXPECT_EQ(rows, before);
   }
   const double reference[] = {0.0, 0.0};
-  EXPECT_EQ(fastVolume(nullptr, 0, 2, reference), 0.0);
-  EXPECT_THROW(fastVolume(nullptr, -1, 2, reference), std::invalid_argument);
-  EXPECT_THROW(fastVolume(nullptr, 2, 2, reference), std::invalid_argument);
+  const Options fast = fastOnThreads(1);
+  EXPECT_EQ(frontVolume(nullptr, 0, 2, reference, fast), 0.0);
+  EXPECT_THROW(frontVolume(nullptr, -1, 2, reference, fast), std::invalid_argument);
+  EXPECT_THROW(frontVolume(nullptr, 2, 2, reference, fast), std::invalid_argument);
   const double row[] = {1.0};
-  EXPECT_THROW(fastVolume(row, 1, 0, reference), std::invalid_argument);
+  EXPECT_THROW(frontVolume(row, 1, 0, reference, fast), std::invalid_argument);
 }
 
 // --- Repeatable bits --------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "format.h"
+#include "cli/format.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
+
 #include "messages.h"
 #include "run_tool.h"
 

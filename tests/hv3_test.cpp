@@ -12,7 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
+
+#include "engine/engine.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {
@@ -314,7 +316,6 @@ TEST(Hv3Sweep, LeavesTheFrontAlone) {
   EXPECT_EQ(owned.points(), valuesBefore);
   for (std::size_t i = 0; i < recordsBefore.size(); ++i) {
     EXPECT_EQ(front.points[i].values, recordsBefore[i].values) << "point " << i;
-    EXPECT_EQ(front.points[i].node, recordsBefore[i].node) << "point " << i;
   }
 }
 

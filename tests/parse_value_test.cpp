@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "read.h"
+#include <hypervolume/read.h>
+
 #include "test_fronts.h"
 
 namespace hypervolume {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "progress.h"
+#include "cli/progress.h"
 #include "run_tool.h"
 #include "terminal_run.h"
 

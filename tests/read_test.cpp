@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "read.h"
+#include <hypervolume/read.h>
+
 #include "run_tool.h"
 #include "test_fronts.h"
 
@@ -176,16 +177,17 @@ TEST(ReadParse, LongLinesReadWhole) {
   expectFront(file, 2, {{1, 2}, {3, 1}}, "100000-character number");
 }
 
-// Only the three-objective sweep uses tree nodes, and its callers give them:
-// a record from the reader carries none, whatever the front's size.
-TEST(ReadParse, PointsCarryNoNode) {
+// Only the three-objective sweep uses tree nodes, and the engine keeps its
+// own: a record is its values' address alone, 8 bytes a point.
+static_assert(sizeof(Point) == sizeof(double*));
+
+TEST(ReadParse, PointsHoldTheirLineValues) {
   std::string content;
   for (int i = 0; i < 1000; ++i) content += std::to_string(i) + " " + std::to_string(-i) + "\n";
   const PointFile file = parseFront(content, "pts.txt");
   const Front& front = file.list.fronts[0];
   ASSERT_EQ(front.pointCount, 1000);
   for (std::int32_t i = 0; i < front.pointCount; ++i) {
-    ASSERT_EQ(front.points[i].node, nullptr);
     ASSERT_EQ(front.points[i].values[0], i);
     ASSERT_EQ(front.points[i].values[1], -i);
   }

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "contributions.h"
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
+
+#include "engine/contributions.h"
 #include "messages.h"
 #include "run_tool.h"
 #include "terminal_run.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "contributions.h"
-#include "diagnostics.h"
+#include <hypervolume/diagnostics.h>
+#include <hypervolume/hypervolume.h>
+
+#include "engine/contributions.h"
 #include "helpers_at_once.h"
-#include "hypervolume.h"
-#include "parallel.h"
-#include "scores.h"
+#include "tasks/parallel.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {

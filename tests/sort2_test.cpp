@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "hypervolume.h"
-#include "sort2.h"
+#include <hypervolume/hypervolume.h>
+
+#include "engine/engine.h"
+#include "engine/sort2.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {

@@ -25,11 +25,12 @@
 #include <thread>
 #include <vector>
 
-#include "diagnostics.h"
+#include <hypervolume/diagnostics.h>
+#include <hypervolume/hypervolume.h>
+#include <hypervolume/read.h>
+
 #include "helpers_at_once.h"
-#include "hypervolume.h"
-#include "parallel.h"
-#include "read.h"
+#include "tasks/parallel.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {

@@ -16,10 +16,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "contributions.h"
-#include "diagnostics.h"
-#include "hypervolume.h"
-#include "read.h"
+#include <hypervolume/diagnostics.h>
+#include <hypervolume/hypervolume.h>
+#include <hypervolume/read.h>
+
+#include "engine/contributions.h"
 
 namespace py = pybind11;
 
@@ -91,7 +92,7 @@ py::tuple volume(const py::array& points, const py::array& reference, bool fast,
   double result = 0.0;
   const py::object warning = computeReleased(front, [&] {
     result = frontVolume(front.values.data(), front.pointCount, front.valueCount, front.reference.data(),
-                         Options{threads, nullptr, fast ? Engine::fast : Engine::standard});
+                         Options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard});
   });
   return py::make_tuple(result, warning);
 }

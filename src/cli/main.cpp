@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
-#include "format.h"
-#include "hypervolume.h"
-#include "options.h"
-#include "progress.h"
-#include "read.h"
-#include "scores.h"
+#include <hypervolume/diagnostics.h>
+#include <hypervolume/hypervolume.h>
+#include <hypervolume/read.h>
+
+#include "cli/format.h"
+#include "cli/options.h"
+#include "cli/progress.h"
 
 namespace hypervolume {
 namespace {
@@ -95,7 +95,7 @@ std::vector<FrontScore> computeScores(const FrontList& list, const std::vector<d
   Options options;
   options.threads = line.threads;
   options.progress = shown.record();
-  options.engine = line.fast ? Engine::fast : Engine::standard;
+  options.engine = line.fast ? Engine::kFast : Engine::kStandard;
   return scoreFronts(list, reference.empty() ? nullptr : reference.data(), line.contributions, options);
 }
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
 
 namespace hypervolume::cli {
 

@@ -8,7 +8,7 @@
 // Sketch notation in the rotation comments: capital letters are the nodes
 // named in the code, lower-case letters are whole subtrees (possibly empty)
 // that move as a unit.
-#include "avl.h"
+#include "engine/avl.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // The bit has as many objectives as the front, one more than the bits of a
 // volume's top level, so the engine is sized for one value more: level 0
 // holds the bit and the levels below it hold the bit's own slicing.
-#include "contributions.h"
+#include "engine/contributions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,24 +18,23 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics.h"
-#include "parallel.h"
-#include "range.h"
+#include "engine/range.h"
+#include "tasks/parallel.h"
 
 namespace hypervolume {
 namespace {
 
 // How a point stands among the other points of its front.
 enum class Standing : unsigned char {
-  alone,      // no other point equals or dominates it
-  equalled,   // another point equals it, none dominates it
-  dominated,  // another point dominates it
+  kAlone,      // no other point equals or dominates it
+  kEqualled,   // another point equals it, none dominates it
+  kDominated,  // another point dominates it
 };
 
 // Every point's standing, from one comparison of each pair over the first n
 // values.
 std::vector<Standing> standingsOf(Front ps) {
-  std::vector<Standing> standings(static_cast<std::size_t>(ps.pointCount), Standing::alone);
+  std::vector<Standing> standings(static_cast<std::size_t>(ps.pointCount), Standing::kAlone);
   auto mark = [&](std::int32_t i, Standing s) {
     Standing& current = standings[static_cast<std::size_t>(i)];
     current = std::max(current, s);
@@ -44,14 +43,14 @@ std::vector<Standing> standingsOf(Front ps) {
     for (std::int32_t j = i + 1; j < ps.pointCount; ++j) {
       switch (dominates2way(ps.points[i], ps.points[j])) {
         case -1:
-          mark(j, Standing::dominated);
+          mark(j, Standing::kDominated);
           break;
         case 1:
-          mark(i, Standing::dominated);
+          mark(i, Standing::kDominated);
           break;
         case 2:
-          mark(i, Standing::equalled);
-          mark(j, Standing::equalled);
+          mark(i, Standing::kEqualled);
+          mark(j, Standing::kEqualled);
           break;
         default:
           break;
@@ -112,13 +111,13 @@ double contributionOf(Front ps, std::int32_t i, Slicing slicing) {
   const double* point = ps.points[i].values;
   std::vector<double> values(static_cast<std::size_t>(ps.pointCount) * width);
   std::vector<Point> records(static_cast<std::size_t>(ps.pointCount));
-  records[0] = Point{const_cast<double*>(point), nullptr};
+  records[0] = Point{const_cast<double*>(point)};
   for (std::int32_t k = 0, slot = 1; k < ps.pointCount; ++k) {
     if (k == i) continue;
     double* clipped = values.data() + static_cast<std::size_t>(slot) * width;
     const double* other = ps.points[k].values;
     for (std::size_t j = 0; j < width; ++j) clipped[j] = point[j] < other[j] ? point[j] : other[j];
-    records[static_cast<std::size_t>(slot++)] = Point{clipped, nullptr};
+    records[static_cast<std::size_t>(slot++)] = Point{clipped};
   }
   const Front clipped{ps.pointCount, d, records.data()};
   const auto measure = [slicing](Front front) { return clampedExclusive(front, slicing); };
@@ -138,7 +137,7 @@ void contributionsOf(Front ps, const double* reference, const std::vector<Standi
                      Progress* progress, double* out) {
   std::vector<std::int32_t> alone;
   for (std::int32_t i = 0; i < ps.pointCount; ++i) {
-    if (standings[static_cast<std::size_t>(i)] == Standing::alone) alone.push_back(i);
+    if (standings[static_cast<std::size_t>(i)] == Standing::kAlone) alone.push_back(i);
     else out[i] = 0.0;
   }
   const auto count = static_cast<std::int32_t>(alone.size());
@@ -162,48 +161,22 @@ void contributionsOf(Front ps, const double* reference, const std::vector<Standi
 std::int32_t leastContributor(const std::vector<Standing>& standings, const double* contributions) {
   std::int32_t least = -1;
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(standings.size()); ++i) {
-    if (standings[static_cast<std::size_t>(i)] == Standing::dominated || std::isnan(contributions[i])) continue;
+    if (standings[static_cast<std::size_t>(i)] == Standing::kDominated || std::isnan(contributions[i])) continue;
     if (least < 0 || contributions[i] < contributions[least]) least = i;
   }
   return least;
 }
 
-void checkArguments(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference,
-                    const double* contributions) {
-  if (pointCount < 0 || valueCount < 0) {
-    throw std::invalid_argument("frontContributions: negative point or value count");
-  }
-  if (pointCount > 0 && valueCount == 0) throw std::invalid_argument("frontContributions: points without values");
-  if ((values == nullptr || contributions == nullptr) && pointCount > 0) {
-    throw std::invalid_argument("frontContributions: missing values or contributions");
-  }
-  if (reference == nullptr && valueCount > 0) {
-    throw std::invalid_argument("frontContributions: missing reference point");
-  }
-  refuseNaN(values, pointCount, valueCount, reference);
-}
-
 }  // namespace
 
-std::int32_t frontContributions(Front ps, const double* reference, double* contributions, const Options& options) {
+std::int32_t standardContributions(Front ps, const double* reference, double* contributions,
+                                   const Options& options) {
   const int threads = threadCount(options);
   armForContributions(ps.pointCount, ps.valueCount, reference);
   n = ps.valueCount;
   const std::vector<Standing> standings = standingsOf(ps);
   contributionsOf(ps, reference, standings, threads, options.progress, contributions);
   return leastContributor(standings, contributions);
-}
-
-std::int32_t frontContributions(const double* values, std::int32_t pointCount, std::int32_t valueCount,
-                                const double* reference, double* contributions, const Options& options) {
-  checkArguments(values, pointCount, valueCount, reference, contributions);
-  // Records over the caller's rows: the engine reads values and never writes them.
-  std::vector<Point> records(static_cast<std::size_t>(pointCount));
-  const std::size_t stride = static_cast<std::size_t>(valueCount);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    records[i] = Point{const_cast<double*>(values) + i * stride, nullptr};
-  }
-  return frontContributions(Front{pointCount, valueCount, records.data()}, reference, contributions, options);
 }
 
 }  // namespace hypervolume

@@ -1,19 +1,8 @@
-// The hypervolume engine: point order, the two-objective sum, dominated bits
-// and the slicing recursion, plus the sizing of the state they share and the
-// spreading of the top level over threads.
-//
-// Why state outside the functions: the recursion descends one objective at a
-// time and every level needs the same reference point, objective count and
-// workspace; keeping them out of the signatures keeps the hot functions
-// small. Why one state per thread: the top-level exclusive volumes are
-// independent of each other, so threads with engines of their own can
-// compute them side by side, and callers on different threads never meet.
-// Why a workspace sized up front: a dominated bit is built for every point at
-// every depth, so allocating per bit would dominate the running time; one
-// level per depth, reused for every point at that depth, allocates nothing.
-#include "hypervolume.h"
-
-#include <sched.h>
+// The default engine: point order, the two-objective sum, dominated bits
+// and the slicing recursion, the sizing of the state they share and the
+// spreading of the top level over threads; why the state is kept as it is,
+// engine.h says.
+#include "engine/engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,12 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics.h"
-#include "fast.h"
-#include "parallel.h"
-#include "range.h"
-
-#include "sort2.h"
+#include "check.h"
+#include "engine/range.h"
+#include "engine/sort2.h"
+#include "tasks/parallel.h"
 
 // The build defines HYPERVOLUME_ASAN when it compiles this under AddressSanitizer.
 #ifdef HYPERVOLUME_ASAN
@@ -44,7 +31,7 @@
 namespace hypervolume {
 
 thread_local std::int32_t n = 0;
-thread_local Point ref{nullptr, nullptr};
+thread_local Point ref{nullptr};
 thread_local std::int32_t maxn = 0;
 thread_local std::int32_t maxm = 0;
 thread_local Front* fs = nullptr;
@@ -57,15 +44,15 @@ namespace {
 // of their own, so that nothing can run from one level into the next unseen.
 struct Level {
   std::unique_ptr<Point[]> slots;
-  std::unique_ptr<avl_node[]> nodes;
   std::unique_ptr<double[]> values;
 };
 struct EngineStorage {
   std::unique_ptr<Front[]> fronts;
   std::unique_ptr<Level[]> levels;
   std::unique_ptr<double[]> refValues;
-  avl_node refNode;
-  std::unique_ptr<Point[]> callerPoints;  // frontVolume's records over the caller's rows
+  // The sweep's nodes, one per point slot: only hv3_AVL uses a node, so the
+  // records do without one.
+  std::unique_ptr<avl_node[]> sweepNodes;
 };
 // Released when the thread ends. The tree's record needs no heap: its nodes
 // are the points' own, and it is empty between computations.
@@ -352,7 +339,7 @@ double spreadHv(Front ps, int threads, Progress* progress) {
 void prepareEngine(std::int32_t points, std::int32_t values) {
   storage = EngineStorage{};
   fs = nullptr;
-  ref = Point{nullptr, nullptr};
+  ref = Point{nullptr};
   maxm = points > 0 ? points : 0;
   maxn = values > 0 ? values : 0;
 
@@ -371,50 +358,25 @@ void prepareEngine(std::int32_t points, std::int32_t values) {
     const std::size_t stride = static_cast<std::size_t>(maxn) - 1 - k + kSlotGuard;
     Level& level = storage.levels[k];
     level.slots.reset(new Point[slotCount]);
-    level.nodes.reset(new avl_node[slotCount]);
     const std::size_t valueCount = checkedProduct(stride, slotCount);
     level.values.reset(new double[valueCount]);
     for (std::size_t j = 0; j < slotCount; ++j) {
       double* slotValues = level.values.get() + j * stride;
-      level.slots[j] = Point{slotValues, &level.nodes[j]};
+      level.slots[j] = Point{slotValues};
       if (kSlotGuard != 0) poisonGuard(slotValues + stride - 1);
     }
     storage.fronts[k] = Front{0, 0, level.slots.get()};
   }
   storage.refValues.reset(new double[static_cast<std::size_t>(maxn)]);
+  storage.sweepNodes.reset(new avl_node[slotCount]);
   fs = storage.fronts.get();
-  ref = Point{storage.refValues.get(), &storage.refNode};
+  ref = Point{storage.refValues.get()};
   reserveSort2(maxm);
 
   tree = avl_init_tree(&treeRecord, compare_tree_asc, std::free);
 }
 
-// Records over the caller's rows. The engines reorder records and never
-// write a point's values, so these will do; only the sweep hv3_AVL would
-// need node slots.
-void pointsOverRows(Point* records, const double* values, std::int32_t pointCount, std::int32_t valueCount) {
-  const std::size_t stride = static_cast<std::size_t>(valueCount);
-  for (std::int32_t i = 0; i < pointCount; ++i) {
-    records[i] = Point{const_cast<double*>(values) + static_cast<std::size_t>(i) * stride, nullptr};
-  }
-}
-
 }  // namespace
-
-int availableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) {
-    // More CPUs than a cpu_set_t holds, or no affinity to ask for.
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  }
-  return std::max(1, CPU_COUNT(&set));
-}
-
-int threadCount(const Options& options) {
-  if (options.threads < 0) throw std::invalid_argument("negative thread count");
-  return options.threads == 0 ? availableCores() : options.threads;
-}
 
 void armEngine(std::int32_t points, std::int32_t values, const double* reference) {
   // Re-arming for a larger front may be given the engine's own reference
@@ -430,30 +392,9 @@ void armEngine(std::int32_t points, std::int32_t values, const double* reference
   else std::fill(ref.values, ref.values + maxn, 0.0);
 }
 
-double frontVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference,
-                   const Options& options) {
-  if (pointCount < 0 || valueCount < 0) throw std::invalid_argument("frontVolume: negative point or value count");
-  if (pointCount > 0 && valueCount == 0) throw std::invalid_argument("frontVolume: points without values");
-  if ((values == nullptr && pointCount > 0) || (reference == nullptr && valueCount > 0)) {
-    throw std::invalid_argument("frontVolume: missing values or reference point");
-  }
-  refuseNaN(values, pointCount, valueCount, reference);
-  if (options.engine == Engine::fast) {
-    // The fast engine's own memory: the default engine is armed only for a
-    // front that it leaves to it.
-    std::vector<Point> records(static_cast<std::size_t>(pointCount));
-    pointsOverRows(records.data(), values, pointCount, valueCount);
-    return fastVolume(Front{pointCount, valueCount, records.data()}, reference, options);
-  }
-  armEngine(pointCount, valueCount, reference);
-  Point* records = new Point[static_cast<std::size_t>(pointCount)];
-  storage.callerPoints.reset(records);
-  pointsOverRows(records, values, pointCount, valueCount);
-  return frontVolume(Front{pointCount, valueCount, records}, options);
-}
-
-double frontVolume(Front ps, const Options& options) {
-  if (options.engine == Engine::fast) return fastVolume(ps, ref.values, options);
+double standardVolume(Front ps, const Options& options) {
+  HYPERVOLUME_CHECK(ps.pointCount <= maxm && ps.valueCount <= maxn);  // E1, E5
+  HYPERVOLUME_CHECK(fr == 0);                                         // E2
   const int threads = threadCount(options);
   Progress* const progress = options.progress;
   return checkedVolume(ps, [threads, progress](Front front) {
@@ -465,6 +406,7 @@ double frontVolume(Front ps, const Options& options) {
 int greater(const Point& a, const Point& b) { return greaterOver(a, b, n); }
 
 double hv(Front ps) {
+  HYPERVOLUME_CHECK(n <= maxn && ps.pointCount <= maxm);  // E3, E5
   // Two objectives have a sort of their own; it declines what it cannot order.
   if (n != 2 || !sortPoints2(ps.points, ps.pointCount)) sortPoints(ps.points, ps.pointCount);
   if (n == 2) return ps.pointCount == 0 ? 0.0 : hv2(nondominated2(ps));
@@ -483,6 +425,7 @@ double hv2(Front ps) {
 int dominates2way(Point p, Point q) { return dominatesOver(p, q, n); }
 
 void makeDominatedBit(Front ps, int p) {
+  HYPERVOLUME_CHECK(fr < std::min(maxn - 2, maxm - 1));  // E1, E2: a free level is left
   Front& level = fs[fr];
   Point* slot = level.points;
   const double* sliced = ps.points[p].values;
@@ -547,14 +490,14 @@ namespace {
 
 const double* valuesOf(const avl_node* node) { return static_cast<const double*>(node->item); }
 
-// Links p's node right after g (first when g is null) and adds to `area` what
+// Links p right after g (first when g is null) and adds to `area` what
 // p newly covers: from p's first value to its successor's s[0], from p's
 // second value up to its predecessor's (or r[1]). Predecessors that p
 // dominates in the first two values give back their own steps first.
-double linkIntoStaircase(Point p, avl_node* g, const double* s, double area) {
+double linkIntoStaircase(avl_node* p, avl_node* g, const double* s, double area) {
   const double* r = ref.values;
-  const double* pv = p.values;
-  avl_insert_after(tree, g, p.node);
+  const double* pv = valuesOf(p);
+  avl_insert_after(tree, g, p);
   if (g == nullptr) return area + (s[0] - pv[0]) * (r[1] - pv[1]);
   if (!(valuesOf(g)[0] > pv[0])) return area + (s[0] - pv[0]) * (valuesOf(g)[1] - pv[1]);
 
@@ -579,16 +522,17 @@ double linkIntoStaircase(Point p, avl_node* g, const double* s, double area) {
 
 double hv3_AVL(Front ps) {
   const std::int32_t m = ps.pointCount;
+  HYPERVOLUME_CHECK(m <= maxm && tree != nullptr);  // E5, E1
   if (m == 0) {
     avl_clear_tree(tree);
     return 0.0;
   }
   const double* r = ref.values;
   Point* points = ps.points;
+  avl_node* nodes = storage.sweepNodes.get();
   const double* last = points[m - 1].values;
 
-  avl_init_node(points[m - 1].node, points[m - 1].values);
-  avl_insert_top(tree, points[m - 1].node);
+  avl_insert_top(tree, avl_init_node(&nodes[m - 1], points[m - 1].values));
   double area = (r[0] - last[0]) * (r[1] - last[1]);
   double volume;
   if (m == 1) {
@@ -599,7 +543,7 @@ double hv3_AVL(Front ps) {
     for (std::int32_t i = m - 2; i >= 0; --i) {
       const Point p = points[i];
       const double thickness = i > 0 ? points[i - 1].values[2] - p.values[2] : r[2] - points[0].values[2];
-      avl_init_node(p.node, p.values);
+      avl_node* node = avl_init_node(&nodes[i], p.values);
       avl_node* found = nullptr;
       const int side = avl_search_closest(tree, p.values, &found);
       avl_node* predecessor;
@@ -612,7 +556,7 @@ double hv3_AVL(Front ps) {
         successor = found->next != nullptr ? valuesOf(found->next) : r;
       }
       // Otherwise p is covered in the first two values: not linked, area unchanged.
-      if (successor[0] > p.values[0]) area = linkIntoStaircase(p, predecessor, successor, area);
+      if (successor[0] > p.values[0]) area = linkIntoStaircase(node, predecessor, successor, area);
       if (thickness > 0) volume = volume + area * thickness;
     }
   }

@@ -24,7 +24,7 @@
 // scaled computation raises neither, scaling back by 2^-S gives exactly
 // the volume of unbounded arithmetic. And when the unscaled computation
 // raises neither, it is that volume already: ordinary fronts keep hv's bits.
-#include "range.h"
+#include "engine/range.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -35,7 +35,7 @@
 #include <limits>
 #include <vector>
 
-#include "diagnostics.h"
+#include <hypervolume/diagnostics.h>
 
 namespace hypervolume {
 namespace {
@@ -143,7 +143,7 @@ class ScaledFront {
       const Point& point = ps.points[i];
       double* scaled = values_.data() + i * width;
       for (std::size_t j = 0; j < width; ++j) scaled[j] = std::ldexp(point.values[j], scales[j]);
-      records_[i] = Point{scaled, point.node};
+      records_[i] = Point{scaled};
     }
     for (std::size_t j = 0; j < width; ++j) ref.values[j] = std::ldexp(original_[j], scales[j]);
   }

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "hypervolume.h"
+#include "engine/engine.h"
 
 namespace hypervolume {
 

@@ -15,7 +15,7 @@
 // is exactly `greater`'s for n = 2. Digits are taken from the span of the
 // keys in the range, not from fixed bit positions: values of one sign and
 // a few binades share most of their high bits.
-#include "sort2.h"
+#include "engine/sort2.h"
 
 #include <algorithm>
 #include <bit>

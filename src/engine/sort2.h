@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "hypervolume.h"
+#include "engine/engine.h"
 
 namespace hypervolume {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
 
 namespace hypervolume::fast {
 

@@ -1,6 +1,6 @@
-// The fast engine's entry: what it takes, what it leaves to the default
-// engine, and which method measures which front.
-#include "fast.h"
+// The fast engine's entry: what it takes, what it declines, and which
+// method measures which front.
+#include "fast/fast.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "slices.h"
-#include "sweep3.h"
-#include "sweep4.h"
+#include "fast/slices.h"
+#include "fast/sweep3.h"
+#include "fast/sweep4.h"
+#include "tasks/parallel.h"
 
 namespace hypervolume {
 
@@ -34,17 +35,6 @@ bool takenByFastEngine(Front ps, const double* reference) {
     }
   }
   return true;
-}
-
-// The default engine's volume, on the calling thread's engine: armed for
-// ps here unless the caller armed it so (frontVolume's own path).
-double defaultVolume(Front ps, const double* reference, const Options& options) {
-  if (!(maxm >= ps.pointCount && maxn >= ps.valueCount && ref.values == reference)) {
-    armEngine(ps.pointCount, ps.valueCount, reference);
-  }
-  Options standard = options;
-  standard.engine = Engine::standard;
-  return frontVolume(ps, standard);
 }
 
 // Runs the methods of up to four objectives, which take one thread, with
@@ -106,7 +96,7 @@ double methodVolume(Front ps, const double* reference, const Options& options, s
       return onOneThread(progress, [&] { return fast::sweep4(ps.points, m, reference, space); });
     }
     default: {
-      const int threads = options.threads == 0 ? availableCores() : options.threads;
+      const int threads = threadCount(options);
       fast::SliceSpace space(m, d, threads > 1);
       return fast::sliceVolume(ps.points, m, d, reference, space, threads, progress, helpersLeftRange);
     }
@@ -115,15 +105,14 @@ double methodVolume(Front ps, const double* reference, const Options& options, s
 
 }  // namespace
 
-double fastVolume(Front ps, const double* reference, const Options& options) {
+std::optional<double> fastVolume(Front ps, const double* reference, const Options& options) {
   if (options.threads < 0) throw std::invalid_argument("fastVolume: negative thread count");
   if (ps.pointCount <= 0) return 0.0;
-  if (!takenByFastEngine(ps, reference)) return defaultVolume(ps, reference, options);
+  if (!takenByFastEngine(ps, reference)) return std::nullopt;
 
   // A front of finite values can still leave the double range on the way
   // (its products overflow or underflow although the volume fits): the
-  // flags tell, and the default engine computes such a front scaled, or
-  // refuses it, as it states. The thread's flags are given back as found.
+  // flags tell. The thread's flags are given back as found.
   std::fexcept_t found;
   std::fegetexceptflag(&found, kRangeFlags);
   std::feclearexcept(kRangeFlags);
@@ -137,14 +126,8 @@ double fastVolume(Front ps, const double* reference, const Options& options) {
   }
   const bool leftRange = std::fetestexcept(kRangeFlags) != 0 || helpersLeftRange.load();
   std::fesetexceptflag(&found, kRangeFlags);
-  return leftRange ? defaultVolume(ps, reference, options) : volume;
-}
-
-double fastVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference,
-                  const Options& options) {
-  Options fast = options;
-  fast.engine = Engine::fast;
-  return frontVolume(values, pointCount, valueCount, reference, fast);
+  if (leftRange) return std::nullopt;
+  return volume;
 }
 
 }  // namespace hypervolume

@@ -20,44 +20,34 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
 
 namespace hypervolume {
 
 // The volume of ps (values 0 .. valueCount-1 of each point), bounded by
 // `reference` (valueCount values): the measure of the union of the boxes
-// between the reference point and the points, objectives maximised.
+// between the reference point and the points, objectives maximised; or
+// nothing, when the fast engine declines the front: a non-finite value or
+// reference value, a point below the reference point in some objective, or
+// a computation that leaves the double range (its overflow or underflow
+// flags tell). The caller then asks the default engine, which gives those
+// fronts their infinities, their absolute differences, their scaled
+// computation or their refusal. The thread's flags are left as found.
 //
-// A front with a non-finite value, a point below the reference point in
-// some objective, or a non-finite reference value is left to the default
-// engine (frontVolume on ps with the same threads and progress), so those
-// fronts give exactly what the default gives: the same infinity, the same
-// NaN that the command line refuses, the same absolute differences. That
-// path uses the calling thread's default engine, and arms it for ps with
-// `reference` unless it is armed for ps already with `reference` as its ref.
-//
-// Otherwise it keeps no state outside the call: every call allocates its
-// own scratch memory before it computes (linear in the number of points for
-// up to four objectives, at most points * objectives^2 doubles per thread
-// beyond) and nothing while it computes; the recursion is as deep as the
-// number of objectives. Five objectives and more run on options.threads
-// threads (0: every core this process may run on) through the task driver
-// of parallel.h, with the same bits for every count; fewer objectives run
-// on the calling thread. Progress counts the front's points on several
-// threads, one unit otherwise. options.engine is not read. Reorders the
-// records of ps, never their values. An empty front gives 0; one objective,
-// the largest value less the reference. Throws std::invalid_argument for a
-// negative thread count and std::bad_alloc when memory runs out.
-double fastVolume(Front ps, const double* reference, const Options& options);
-
-// The same for a front given as rows: `values` holds pointCount points of
-// valueCount values each, row by row; `reference` valueCount values. Reads
-// the caller's values and never writes them; allocates one record per
-// point. Throws std::invalid_argument as frontVolume does (negative counts,
-// points without values, missing arrays, a NaN value or reference value,
-// named as the command line names it) and std::bad_alloc.
-double fastVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference,
-                  const Options& options = {});
+// Keeps no state outside the call: every call allocates its own scratch
+// memory before it computes (linear in the number of points for up to four
+// objectives, at most points * objectives^2 doubles per thread beyond) and
+// nothing while it computes; the recursion is as deep as the number of
+// objectives. Five objectives and more run on options.threads threads (0:
+// every core this process may run on) through the task driver, with the
+// same bits for every count; fewer objectives run on the calling thread.
+// Progress counts the front's points on several threads, one unit
+// otherwise. options.engine is not read. Reorders the records of ps, never
+// their values. An empty front gives 0; one objective, the largest value
+// less the reference. Throws std::invalid_argument for a negative thread
+// count and std::bad_alloc when memory runs out.
+std::optional<double> fastVolume(Front ps, const double* reference, const Options& options);
 
 }  // namespace hypervolume

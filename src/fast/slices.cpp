@@ -4,11 +4,10 @@
 // the slabs between consecutive last values, each the volume in the other
 // objectives of the points taken so far. That lower volume grows by each
 // new point's contribution: its box less the part that the earlier points
-// cover, which is the volume of their boxes clipped to the new one (the
-// dominated bit of the slicing method that While, Bradstreet and Barone
-// made fast as WFG). The recursion goes down one objective per level and
-// ends in the four-objective sweep, so its depth is the number of
-// objectives, whatever the number of points.
+// cover, which is the volume of their boxes clipped to the new one (its
+// dominated bit, as in the default engine's slicing). The recursion goes
+// down one objective per level and ends in the four-objective sweep, so its
+// depth is the number of objectives, whatever the number of points.
 //
 // Only the kept points enter a bit: those that no later point covers in
 // the lower objectives. A point that a kept one covers adds nothing and is
@@ -23,7 +22,7 @@
 // fall short in one objective alone cover every clipped point that falls
 // shorter in that objective. Those are found first, in one pass over the
 // kept points; what they leave is filtered pairwise.
-#include "slices.h"
+#include "fast/slices.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -31,8 +30,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "common.h"
-#include "parallel.h"
+#include "fast/common.h"
+#include "tasks/parallel.h"
 
 namespace hypervolume::fast {
 
@@ -198,7 +197,7 @@ class Slicer {
         }
       }
       if (dropped) continue;
-      bit[c] = Point{candidate, nullptr};
+      bit[c] = Point{candidate};
       retainedMask[c++] = mask;
     }
     // The best points that fall short alone: p but for one objective.
@@ -207,7 +206,7 @@ class Slicer {
       double* single = slots + static_cast<std::size_t>(count++) * stride;
       std::copy(p, p + n, single);
       single[j] = best[j];
-      bit[c++] = Point{single, nullptr};
+      bit[c++] = Point{single};
     }
     return c;
   }

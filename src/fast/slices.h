@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "hypervolume.h"
-#include "sweep4.h"
+#include <hypervolume/hypervolume.h>
+
+#include "fast/sweep4.h"
 
 namespace hypervolume::fast {
 

@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "rank_set.h"
+#include "fast/rank_set.h"
 
 namespace hypervolume::fast {
 

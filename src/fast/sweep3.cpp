@@ -12,12 +12,12 @@
 // sweep keeps one index per point. (A copy of the first two values by rank
 // would save an indirection on the staircase's neighbours, which stay in
 // the cache anyway, at four times the memory.)
-#include "sweep3.h"
+#include "fast/sweep3.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "common.h"
+#include "fast/common.h"
 
 namespace hypervolume::fast {
 

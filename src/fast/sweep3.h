@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "hypervolume.h"
-#include "rank_set.h"
-#include "staircase.h"
+#include <hypervolume/hypervolume.h>
+
+#include "fast/rank_set.h"
+#include "fast/staircase.h"
 
 namespace hypervolume::fast {
 

@@ -20,12 +20,12 @@
 // looks at every kept point at most once, so the sweep takes time in m^2,
 // and usually far less: on fronts, the points seen early are covered by
 // later ones in the first three values and leave.
-#include "sweep4.h"
+#include "fast/sweep4.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "common.h"
+#include "fast/common.h"
 
 namespace hypervolume::fast {
 

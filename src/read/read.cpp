@@ -19,10 +19,9 @@
 // would run past a token's end into the next one. Plain decimal tokens, by
 // far the common case, go to std::from_chars, which is correctly rounded as
 // strtod is; everything else goes to strtod on a terminated copy.
-#include "read.h"
+#include <hypervolume/read.h>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,6 +38,8 @@
 #include <exception>
 #include <limits>
 #include <utility>
+
+#include "tasks/parallel.h"
 
 namespace hypervolume {
 namespace {
@@ -502,64 +503,12 @@ class Descriptor {
 
 // --- Parsing the chunks -------------------------------------------------------
 
+// At most as many as the task driver counts; the last stretch takes the rest.
 std::uint64_t chunkCount(std::uint64_t size, unsigned threads, std::size_t chunkBytes) {
-  if (chunkBytes != 0) return std::max<std::uint64_t>(1, (size + chunkBytes - 1) / chunkBytes);
+  constexpr std::uint64_t kMostChunks = std::numeric_limits<std::int32_t>::max();
+  if (chunkBytes != 0) return std::clamp<std::uint64_t>((size + chunkBytes - 1) / chunkBytes, 1, kMostChunks);
   if (threads <= 1 || size < 2 * kMinChunkBytes) return 1;
   return std::min<std::uint64_t>(threads, size / kMinChunkBytes);
-}
-
-// Runs task(k) for every k < count on up to `threads` threads, the calling
-// thread among them, and rethrows the first failure in task order once all
-// are done.
-template <typename Work>
-void* runWork(void* work) {
-  (*static_cast<Work*>(work))();
-  return nullptr;
-}
-
-// Runs task(k) for every k < count on up to `threads` threads, the calling
-// thread among them, and rethrows the first failure in task order once all
-// are done. The helpers get small stacks: parsing needs little, and under an
-// address-space limit the default of 8 MB a thread would crowd out the
-// values.
-template <typename Task>
-void runTasks(std::size_t count, unsigned threads, const Task& task) {
-  constexpr std::size_t kStackBytes = std::size_t{1} << 21;
-  // Under an address-space limit the stacks take an eighth of it at most.
-  rlimit space{};
-  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
-    threads = static_cast<unsigned>(std::clamp<rlim_t>(space.rlim_cur / (8 * kStackBytes), 1, threads));
-  }
-  std::vector<std::exception_ptr> errors(count);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t k; (k = next.fetch_add(1)) < count;) {
-      try {
-        task(k);
-      } catch (...) {
-        errors[k] = std::current_exception();
-      }
-    }
-  };
-  std::vector<pthread_t> helpers;
-  const std::size_t helperCount = std::min<std::size_t>(threads, count) - (count == 0 ? 0 : 1);
-  helpers.reserve(helperCount);
-  pthread_attr_t attributes;
-  if (helperCount != 0 && pthread_attr_init(&attributes) == 0) {
-    pthread_attr_setstacksize(&attributes, kStackBytes);
-    for (std::size_t t = 0; t < helperCount; ++t) {
-      pthread_t helper;
-      // No more threads to be had: the ones running share the rest.
-      if (pthread_create(&helper, &attributes, runWork<decltype(work)>, &work) != 0) break;
-      helpers.push_back(helper);
-    }
-    pthread_attr_destroy(&attributes);
-  }
-  work();
-  for (const pthread_t helper : helpers) pthread_join(helper, nullptr);
-  for (const std::exception_ptr& error : errors) {
-    if (error) std::rethrow_exception(error);
-  }
 }
 
 unsigned threadsFor(const ReadOptions& options) {
@@ -580,10 +529,16 @@ std::vector<Chunk> parseChunks(Input& input, const ReadOptions& options) {
   std::vector<Chunk> chunks;
   chunks.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t k = 0; k < count; ++k) chunks.emplace_back(k == 0, options.sets || options.pointLines);
-  runTasks(chunks.size(), threads, [&](std::size_t k) {
-    input.parseRange(starts[k], starts[k + 1], chunks[k]);
-    chunks[k].values.seal();
-  });
+  // Parsing needs little stack, and under an address-space limit the
+  // default of 8 MB a thread would crowd out the values. The first failure
+  // in file order is the one reported.
+  constexpr std::size_t kStackBytes = std::size_t{1} << 21;
+  runIndexedTasksOnSmallStacks(static_cast<std::int32_t>(chunks.size()), static_cast<int>(threads), kStackBytes,
+                               [&](std::int32_t task) {
+                                 const auto k = static_cast<std::size_t>(task);
+                                 input.parseRange(starts[k], starts[k + 1], chunks[k]);
+                                 chunks[k].values.seal();
+                               });
   return chunks;
 }
 
@@ -729,7 +684,7 @@ struct Assembly {
             ++b;
             used = 0;
           }
-          *record++ = Point{blocks[b].data.get() + used, nullptr};
+          *record++ = Point{blocks[b].data.get() + used};
           used += run->count;
         }
       }

@@ -2,10 +2,16 @@
 // front with the library's reader, measures it with frontVolume and with
 // the fast engine and checks the volumes bit for bit, then the README's
 // contributions. Exit status 1 on any mismatch.
-#include <hypervolume/contributions.h>
-#include <hypervolume/fast.h>
 #include <hypervolume/hypervolume.h>
 #include <hypervolume/read.h>
+
+// The library's insides stay its own: neither by a bare name nor by their
+// folder does a caller reach them.
+#if __has_include("engine.h") || __has_include("range.h") || __has_include("common.h") || \
+    __has_include("slices.h") || __has_include("parallel.h") || __has_include("engine/engine.h") || \
+    __has_include("fast/fast.h") || __has_include("tasks/parallel.h") || __has_include(<hypervolume/engine.h>)
+#error "an internal header of the library is on the include path"
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -55,13 +61,13 @@ int main() {
   // The fast engine, on one thread and on four: on this front its bits
   // happen to be the default's.
   hypervolume::Options fast;
-  fast.engine = hypervolume::Engine::fast;
+  fast.engine = hypervolume::Engine::kFast;
   fast.threads = 1;
   expectBits("five objectives, fast engine",
              hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin, fast), fiveObjectives);
   fast.threads = 4;
   expectBits("five objectives, fast engine on four threads",
-             hypervolume::fastVolume(rows.data(), front.pointCount, front.valueCount, origin, fast), fiveObjectives);
+             hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin, fast), fiveObjectives);
 
   // The README's example, as it stands there.
   const double points[] = {1, 3, 2,  3, 1, 2,  2, 2, 1};  // 3 points, row by row

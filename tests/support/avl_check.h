@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "avl.h"
+#include "engine/avl.h"
 
 namespace hypervolume::testing {
 

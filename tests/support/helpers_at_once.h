@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parallel.h"
+#include "tasks/parallel.h"
 
 namespace hypervolume::testing {
 

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/engine.h"
+
 namespace hypervolume::testing {
 
 OwnedFront::OwnedFront(const std::vector<Values>& points)
-    : values_(points), nodes_(points.size()), records_(points.size()) {
-  for (std::size_t i = 0; i < points.size(); ++i) records_[i] = Point{values_[i].data(), &nodes_[i]};
+    : values_(points), records_(points.size()) {
+  for (std::size_t i = 0; i < points.size(); ++i) records_[i] = Point{values_[i].data()};
   const std::int32_t valueCount = points.empty() ? 0 : static_cast<std::int32_t>(points.back().size());
   front_ = Front{static_cast<std::int32_t>(points.size()), valueCount, records_.data()};
 }

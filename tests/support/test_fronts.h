@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
 
 namespace hypervolume::testing {
 
@@ -28,7 +28,6 @@ class OwnedFront {
 
  private:
   std::vector<std::vector<double>> values_;
-  std::vector<avl_node> nodes_;
   std::vector<Point> records_;
   Front front_{};
 };

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "diagnostics.h"
-#include "hypervolume.h"
-#include "read.h"
+#include <hypervolume/diagnostics.h>
+#include <hypervolume/hypervolume.h>
+#include <hypervolume/read.h>
 
 int main(int argc, char** argv) {
   if (argc < 2) {

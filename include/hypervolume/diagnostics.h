@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
 
 namespace hypervolume {
 

@@ -1,4 +1,4 @@
-#include "diagnostics.h"
+#include <hypervolume/diagnostics.h>
 
 #include <cmath>
 #include <cstddef>

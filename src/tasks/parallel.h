@@ -1,4 +1,7 @@
-// Indexed tasks on several threads, each thread with an engine of its own.
+// The task driver: indexed tasks on several threads, each thread with state
+// of its own. The bottom layer of the library: the reader's stretches of
+// text, the engines' exclusive volumes and slices, and the entry's fronts
+// all run on it.
 //
 // The engines keep their state per thread, so a computation spreads over
 // threads by giving each helper thread its own armed engine and letting
@@ -14,12 +17,18 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
 
 namespace hypervolume {
+
+// The threads a computation with these options runs on: options.threads,
+// or availableCores() for 0. Throws std::invalid_argument for a negative
+// count.
+int threadCount(const Options& options);
 
 // Runs task(0), ..., task(count - 1) on the calling thread and on up to
 // `threads` - 1 helper threads, never more threads than tasks. Tasks are
@@ -73,5 +82,12 @@ void runIndexedTasksLowestFailure(std::int32_t count, int threads, const std::fu
 // and gives it back. Subtasks take no thread-local resources the sharing task
 // holds: the sharing thread only waits for helpers while they finish.
 void shareSubtasks(std::int32_t count, const std::function<void(std::int32_t)>& subtask);
+
+// As runIndexedTasksLowestFailure without progress, for short tasks that
+// need little stack (parsing stretches of a file): helpers run on stacks of
+// stackBytes, and under an address-space limit (RLIMIT_AS) no more of them
+// start than leave seven eighths of it to the tasks' own memory.
+void runIndexedTasksOnSmallStacks(std::int32_t count, int threads, std::size_t stackBytes,
+                                  const std::function<void(std::int32_t)>& task);
 
 }  // namespace hypervolume

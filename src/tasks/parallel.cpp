@@ -17,7 +17,11 @@
 // the run when it stops; the calling thread raises their union on itself.
 // What subtasks raise on other threads their owner raises on itself once
 // its batch is done, so that a task sees the flags of all its own work.
-#include "parallel.h"
+#include "tasks/parallel.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,12 +32,55 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace hypervolume {
 namespace {
+
+// Helper threads started with pthreads, for the stack size: std::thread
+// takes the system's default (8 MB), which an address-space limit may not
+// leave room for when many helpers parse a large file.
+class Helpers {
+ public:
+  explicit Helpers(std::size_t stackBytes) : stackBytes_(stackBytes) {}
+  Helpers(const Helpers&) = delete;
+  Helpers& operator=(const Helpers&) = delete;
+  ~Helpers() { joinAll(); }
+
+  // Starts up to `count` threads running *body, which must outlive them;
+  // stops early when the system starts no more.
+  void start(std::int64_t count, const std::function<void()>* body) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return;
+    if (stackBytes_ != 0) pthread_attr_setstacksize(&attributes, stackBytes_);
+    try {
+      threads_.reserve(static_cast<std::size_t>(count));
+      for (std::int64_t k = 0; k < count; ++k) {
+        pthread_t thread;
+        if (pthread_create(&thread, &attributes, &runBody, const_cast<std::function<void()>*>(body)) != 0) break;
+        threads_.push_back(thread);
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    pthread_attr_destroy(&attributes);
+  }
+
+  void joinAll() {
+    for (const pthread_t thread : threads_) pthread_join(thread, nullptr);
+    threads_.clear();
+  }
+
+ private:
+  static void* runBody(void* body) {
+    (*static_cast<std::function<void()>*>(body))();
+    return nullptr;
+  }
+
+  std::size_t stackBytes_;
+  std::vector<pthread_t> threads_;
+};
 
 struct Batch {
   Batch(std::int32_t size, const std::function<void(std::int32_t)>& work) : count(size), subtask(work) {}
@@ -89,7 +136,8 @@ class RunScope {
 class Run {
  public:
   Run(std::int32_t count, const std::function<void(std::int32_t)>& task, Progress* progress,
-      const std::function<std::int64_t(std::int32_t)>& unitsOf, int threads, const std::function<void()>& armHelper)
+      const std::function<std::int64_t(std::int32_t)>& unitsOf, int threads, const std::function<void()>& armHelper,
+      std::size_t stackBytes)
       : count_(count),
         task_(task),
         progress_(progress),
@@ -97,7 +145,8 @@ class Run {
         helperCount_(std::min<std::int64_t>(threads, count) - 1),
         armHelper_(armHelper),
         begun_(std::chrono::steady_clock::now()),
-        started_(helperCount_ <= 0) {}
+        started_(helperCount_ <= 0),
+        helpers_(stackBytes) {}
 
   // The loop of every thread of the run: tasks while there are any, then
   // other threads' subtasks until every task has finished.
@@ -149,7 +198,7 @@ class Run {
 
   // After the calling thread's work() has returned.
   void finish() {
-    for (std::thread& helper : helpers_) helper.join();
+    helpers_.joinAll();
     std::feraiseexcept(helperFlags_.load());
     if (error_) std::rethrow_exception(error_);
   }
@@ -163,7 +212,7 @@ class Run {
     const auto delay = std::chrono::microseconds(helperDelayMicroseconds.load(std::memory_order_relaxed));
     if (std::chrono::steady_clock::now() - begun_ < delay) return;
     started_ = true;
-    const auto help = [this] {
+    help_ = [this] {
       try {
         armHelper_();
       } catch (...) {
@@ -175,13 +224,8 @@ class Run {
       work();
       helperFlags_.fetch_or(std::fetestexcept(FE_ALL_EXCEPT));
     };
-    try {
-      helpers_.reserve(static_cast<std::size_t>(helperCount_));
-      for (std::int64_t k = 0; k < helperCount_; ++k) helpers_.emplace_back(help);
-    } catch (const std::system_error&) {
-      // The system would not start another thread: go on with those started.
-    } catch (const std::bad_alloc&) {
-    }
+    // Where the system starts fewer threads, the run goes on with those started.
+    helpers_.start(helperCount_, &help_);
   }
 
   bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
@@ -248,7 +292,8 @@ class Run {
   const std::function<void()>& armHelper_;
   const std::chrono::steady_clock::time_point begun_;
   bool started_;
-  std::vector<std::thread> helpers_;
+  std::function<void()> help_;  // what every helper runs
+  Helpers helpers_;
   std::atomic<std::int64_t> next_{0};  // 64 bits: every thread may draw once past count_
   std::atomic<bool> stopped_{false};
   std::atomic<int> idle_{0};  // threads looking for subtasks
@@ -261,15 +306,11 @@ class Run {
   std::exception_ptr error_;
 };
 
-}  // namespace
-
-std::atomic<std::int64_t> helperDelayMicroseconds{1000};
-
-void runIndexedTasks(std::int32_t count, int threads, const std::function<void()>& armHelper,
-                     const std::function<void(std::int32_t)>& task, Progress* progress,
-                     const std::function<std::int64_t(std::int32_t)>& unitsOf) {
+void runTasks(std::int32_t count, int threads, std::size_t stackBytes, const std::function<void()>& armHelper,
+              const std::function<void(std::int32_t)>& task, Progress* progress,
+              const std::function<std::int64_t(std::int32_t)>& unitsOf) {
   if (count <= 0) return;
-  Run run(count, task, progress, unitsOf, threads, armHelper);
+  Run run(count, task, progress, unitsOf, threads, armHelper, stackBytes);
   if (progress != nullptr) progress->total.fetch_add(run.units(), std::memory_order_relaxed);
   {
     const RunScope scope(&run);
@@ -278,13 +319,14 @@ void runIndexedTasks(std::int32_t count, int threads, const std::function<void()
   run.finish();
 }
 
-void runIndexedTasksLowestFailure(std::int32_t count, int threads, const std::function<void()>& armHelper,
-                                  const std::function<void(std::int32_t)>& task, Progress* progress) {
+void runTasksLowestFailure(std::int32_t count, int threads, std::size_t stackBytes,
+                           const std::function<void()>& armHelper, const std::function<void(std::int32_t)>& task,
+                           Progress* progress) {
   std::mutex errorMutex;
   std::atomic<std::int32_t> lowest{count};  // the lowest index known to fail
   std::exception_ptr error;
-  runIndexedTasks(
-      count, threads, armHelper,
+  runTasks(
+      count, threads, stackBytes, armHelper,
       [&](std::int32_t i) {
         if (i > lowest.load()) return;
         try {
@@ -297,8 +339,47 @@ void runIndexedTasksLowestFailure(std::int32_t count, int threads, const std::fu
           }
         }
       },
-      progress);
+      progress, {});
   if (error) std::rethrow_exception(error);
+}
+
+}  // namespace
+
+std::atomic<std::int64_t> helperDelayMicroseconds{1000};
+
+int availableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) {
+    // More CPUs than a cpu_set_t holds, or no affinity to ask for.
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+  return std::max(1, CPU_COUNT(&set));
+}
+
+int threadCount(const Options& options) {
+  if (options.threads < 0) throw std::invalid_argument("negative thread count");
+  return options.threads == 0 ? availableCores() : options.threads;
+}
+
+void runIndexedTasks(std::int32_t count, int threads, const std::function<void()>& armHelper,
+                     const std::function<void(std::int32_t)>& task, Progress* progress,
+                     const std::function<std::int64_t(std::int32_t)>& unitsOf) {
+  runTasks(count, threads, 0, armHelper, task, progress, unitsOf);
+}
+
+void runIndexedTasksLowestFailure(std::int32_t count, int threads, const std::function<void()>& armHelper,
+                                  const std::function<void(std::int32_t)>& task, Progress* progress) {
+  runTasksLowestFailure(count, threads, 0, armHelper, task, progress);
+}
+
+void runIndexedTasksOnSmallStacks(std::int32_t count, int threads, std::size_t stackBytes,
+                                  const std::function<void(std::int32_t)>& task) {
+  rlimit space{};
+  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+    threads = static_cast<int>(std::clamp<rlim_t>(space.rlim_cur / (8 * stackBytes), 1, static_cast<rlim_t>(threads)));
+  }
+  runTasksLowestFailure(count, threads, stackBytes, [] {}, task, nullptr);
 }
 
 void shareSubtasks(std::int32_t count, const std::function<void(std::int32_t)>& subtask) {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hypervolume.h"
+#include <hypervolume/hypervolume.h>
 
 namespace hypervolume {
 

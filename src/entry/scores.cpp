@@ -1,37 +1,37 @@
-#include "scores.h"
+// Scores of every front of a list.
+//
+// Fronts are independent: when there are at least as many as threads, each
+// thread takes whole fronts, each computed on one thread; when there are
+// fewer, the fronts are taken one after another, each on all the threads.
+// Either way every front's numbers have the bits of one thread, and the
+// scores come back in list order.
+#include <hypervolume/hypervolume.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "contributions.h"
-#include "fast.h"
-#include "parallel.h"
+#include "entry/entry.h"
+#include "tasks/parallel.h"
 
 namespace hypervolume {
 namespace {
 
 // One front's score on the calling thread, its computations on `options'`
 // threads: the volume first, so that a front refused for it is refused as
-// without contributions. Each front arms the engine for itself:
-// contributions need one value more than the volume, and fronts differ in
-// size. The fast engine sizes its own memory (and arms the default engine
-// only for a front it leaves to it), so a volume alone does not arm here.
+// without contributions.
 FrontScore scoreOf(Front front, const double* reference, bool withContributions, const Options& options) {
   FrontScore score;
-  const bool fast = options.engine == Engine::fast;
   if (!withContributions) {
-    if (!fast) armEngine(front.pointCount, front.valueCount, reference);
-    score.volume = fast ? fastVolume(front, reference, options) : frontVolume(front, options);
+    score.volume = volumeOfRecords(front, reference, options);
     return score;
   }
-  armEngine(front.pointCount, front.valueCount, reference);
   // The volume sorts records of its own, and leaves the front's in file
   // order for the contributions.
   std::vector<Point> sorted(front.points, front.points + front.pointCount);
-  score.volume = frontVolume(Front{front.pointCount, front.valueCount, sorted.data()}, options);
+  score.volume = volumeOfRecords(Front{front.pointCount, front.valueCount, sorted.data()}, reference, options);
   score.contributions.resize(static_cast<std::size_t>(front.pointCount));
-  score.least = frontContributions(front, reference, score.contributions.data(), options);
+  score.least = contributionsOfRecords(front, reference, score.contributions.data(), options);
   return score;
 }
 

@@ -1,0 +1,173 @@
+// Exact hypervolume of a front of points: the library's front door.
+//
+// Everything in include/hypervolume/ is the promise; everything else is the
+// library's own. This header gives the volume of a front, each point's
+// contribution to it, and the scores of many fronts read at once; read.h
+// reads point files, diagnostics.h holds the texts every driver shows.
+//
+// Objectives are maximised and volumes are measured with absolute
+// differences from the reference point, which is expected to lie at or
+// below every point in every value. Two engines measure a front:
+// - the default one (Engine::kStandard) sorts the front, slices it on its
+//   last objective and, for every point, takes the part of its box that the
+//   points after it leave uncovered, recursing on one objective fewer down
+//   to a direct two-objective sum. Every difference, product and sum is one
+//   IEEE-754 double operation in a fixed order, so the same input gives the
+//   same volume to the last bit, on one thread or on many.
+// - the fast one (Engine::kFast) gives the same volume up to rounding
+//   (usually differing in the last bits only) in far less time on large
+//   fronts: m log m for three objectives, m^2 for four. Its bits are the
+//   same for every order of the points and every thread count. It leaves
+//   to the default engine the fronts it does not take (an infinite value,
+//   a point below the reference, a computation that leaves the double
+//   range), which then give exactly the default's result.
+//
+// Every entry is thread-safe and reentrant: several threads may call at
+// once, each on a front of its own. The caller's values are read, never
+// written.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace hypervolume {
+
+// --- Records ------------------------------------------------------------------
+
+// A point: its values, at least as many as its front's valueCount.
+struct Point {
+  double* values;
+};
+
+struct Front {
+  std::int32_t pointCount;
+  std::int32_t valueCount;  // values per point
+  Point* points;
+};
+
+struct FrontList {
+  std::int32_t frontCount;
+  Front* fronts;
+};
+
+// --- Options --------------------------------------------------------------------
+
+// Read by a progress display while a computation runs, from any thread. A
+// computation adds its units of work to `total` when it starts and to
+// `done` as they finish, so that done == total again when it returns: one
+// record may follow several computations in turn.
+struct Progress {
+  std::atomic<std::int64_t> done{0};   // work finished, in units of `total`
+  std::atomic<std::int64_t> total{0};  // work known so far
+};
+
+// Which engine measures a front (see above).
+enum class Engine { kStandard, kFast };
+
+struct Options {
+  int threads = 0;                 // 0: every core this process may run on; 1: one thread, no helper
+  Progress* progress = nullptr;    // optional
+  Engine engine = Engine::kStandard;
+};
+
+// The cores this process may run on (its affinity mask), at least 1.
+int availableCores();
+
+// A front whose volume cannot be given as a double: the entries throw it
+// rather than return a NaN or a number that is not the volume. what() is
+// the message for the user, one of those in diagnostics.h.
+class VolumeError : public std::domain_error {
+ public:
+  using std::domain_error::domain_error;
+};
+
+// --- The volume -------------------------------------------------------------------
+
+// The volume of one front: `values` holds pointCount points of valueCount
+// values each, row by row; `reference` holds valueCount values. The result
+// is the double the command line computes (and prints rounded) for the same
+// file, reference point and engine. An empty front gives 0.
+//
+// What a double cannot hold is refused with VolumeError:
+// - A computation that overflows or underflows on the way is done again
+//   with each objective scaled by a power of two of its own; the result,
+//   scaled back, is what the same operations give with an unbounded
+//   exponent, rounded once more at the end. Where even that leaves the
+//   range the front is refused (kRangeVolumeMessage), and so is a volume
+//   above the largest double (kLargeVolumeMessage).
+// - With an infinity among the values or the reference point, a NaN that
+//   only infinite volumes cancelling give (inf - inf) while some point's box
+//   is itself infinite becomes that infinite volume; any other NaN (0 * inf)
+//   is refused (kNaNVolumeMessage).
+// - Points below the reference count by absolute differences, without a
+//   warning; a volume below zero, which only they can give, is refused
+//   (kNegativeVolumeMessage). -0.0 is not below zero.
+// The thread's overflow and underflow flags are left as the call found them.
+//
+// Threads: with more than one, the work is shared with helper threads, each
+// with a workspace of its own (the default engine's is about pointCount *
+// valueCount^2 / 2 doubles a thread); helpers start only once the call has
+// worked alone for about a millisecond, and one that cannot be started is
+// left out. The bits are those of one thread whatever the count. The
+// calling thread keeps the default engine's workspace until its next call
+// or its end. Progress counts the work of the top level of the slicing.
+//
+// Throws std::invalid_argument for negative counts, points without values,
+// missing arrays, a negative thread count, or a NaN value or reference value
+// (named as the command line names it: "Point 2, value 1 is NaN",
+// "Reference value 3 is NaN"), VolumeError as above, and std::bad_alloc
+// when memory runs out.
+double frontVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference,
+                   const Options& options = {});
+
+// --- Contributions ----------------------------------------------------------------
+
+// Each point's contribution to the volume of its front: the volume that the
+// point alone dominates, which the front loses when the point is removed.
+// A contribution is computed directly, as the point's box less the volume
+// of the other points clipped to it, never as a difference of two volumes,
+// in which a small contribution would be lost to rounding; each is its own
+// computation, so neither the order of the points nor the threads change a
+// bit. Always the default engine's: options.engine is not read.
+//
+// For the same rows and reference point that frontVolume takes:
+// contributions[i] receives point i's, pointCount doubles in all. A point
+// that another point equals or dominates contributes exactly 0; no
+// contribution is negative. A contribution that infinities leave undefined
+// (inf - inf) is NaN. Returns the index of the least contributor among the
+// points that no other point dominates, the first of equal ones, or -1 for
+// an empty front.
+//
+// Contract as frontVolume's; the workspace is for one value more. Progress
+// counts one unit per point that no other equals or dominates. Writes only
+// `contributions`.
+std::int32_t frontContributions(const double* values, std::int32_t pointCount, std::int32_t valueCount,
+                                const double* reference, double* contributions, const Options& options = {});
+
+// --- Several fronts -----------------------------------------------------------------
+
+struct FrontScore {
+  double volume = 0.0;                // as frontVolume gives it
+  std::vector<double> contributions;  // one per point in the front's order, when asked for
+  std::int32_t least = -1;            // as frontContributions gives it, when asked for
+};
+
+// The scores of list's fronts (as the reader gives them), in list order:
+// each front's volume and, when asked, each point's contribution, for files
+// that hold many fronts (runs x seeds x generations of a study).
+// `reference` holds at least as many values as the widest front, the same
+// for every front; null means the origin for each. The fronts' records are
+// read, not reordered, so the contributions follow each front's points.
+//
+// With at least as many fronts as threads, each thread takes whole fronts;
+// with fewer, the fronts are taken one after another, each on all the
+// threads. Either way every front's numbers have the bits of one thread.
+// Progress counts the units of every front. Throws what frontVolume and
+// frontContributions throw for the first front, in list order, that cannot
+// be scored, whatever the threads.
+std::vector<FrontScore> scoreFronts(const FrontList& list, const double* reference, bool withContributions,
+                                    const Options& options = {});
+
+}  // namespace hypervolume

@@ -1,0 +1,31 @@
+// The contributions' entry: the checks, and the engine that computes them.
+#include <hypervolume/diagnostics.h>
+#include <hypervolume/hypervolume.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/contributions.h"
+#include "entry/entry.h"
+
+namespace hypervolume {
+
+std::int32_t contributionsOfRecords(Front ps, const double* reference, double* contributions, const Options& options) {
+  return standardContributions(ps, reference, contributions, options);
+}
+
+std::int32_t frontContributions(const double* values, std::int32_t pointCount, std::int32_t valueCount,
+                                const double* reference, double* contributions, const Options& options) {
+  checkCounts("frontContributions", pointCount, valueCount);
+  if ((values == nullptr || contributions == nullptr) && pointCount > 0) {
+    throw std::invalid_argument("frontContributions: missing values or contributions");
+  }
+  if (reference == nullptr && valueCount > 0) {
+    throw std::invalid_argument("frontContributions: missing reference point");
+  }
+  refuseNaN(values, pointCount, valueCount, reference);
+  std::vector<Point> records = recordsOverRows(values, pointCount, valueCount);
+  return contributionsOfRecords(Front{pointCount, valueCount, records.data()}, reference, contributions, options);
+}
+
+}  // namespace hypervolume

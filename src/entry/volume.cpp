@@ -1,0 +1,48 @@
+// The volume's entry: the checks, and the choice of engine.
+#include <hypervolume/diagnostics.h>
+#include <hypervolume/hypervolume.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "entry/entry.h"
+#include "fast/fast.h"
+
+namespace hypervolume {
+
+void checkCounts(const char* entry, std::int32_t pointCount, std::int32_t valueCount) {
+  const std::string name(entry);
+  if (pointCount < 0 || valueCount < 0) throw std::invalid_argument(name + ": negative point or value count");
+  if (pointCount > 0 && valueCount == 0) throw std::invalid_argument(name + ": points without values");
+}
+
+std::vector<Point> recordsOverRows(const double* values, std::int32_t pointCount, std::int32_t valueCount) {
+  std::vector<Point> records(static_cast<std::size_t>(pointCount));
+  const std::size_t stride = static_cast<std::size_t>(valueCount);
+  for (std::size_t i = 0; i < records.size(); ++i) records[i] = Point{const_cast<double*>(values) + i * stride};
+  return records;
+}
+
+double volumeOfRecords(Front ps, const double* reference, const Options& options) {
+  if (options.engine == Engine::kFast) {
+    if (const std::optional<double> volume = fastVolume(ps, reference, options)) return *volume;
+  }
+  armEngine(ps.pointCount, ps.valueCount, reference);
+  return standardVolume(ps, options);
+}
+
+double frontVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference,
+                   const Options& options) {
+  checkCounts("frontVolume", pointCount, valueCount);
+  if ((values == nullptr && pointCount > 0) || (reference == nullptr && valueCount > 0)) {
+    throw std::invalid_argument("frontVolume: missing values or reference point");
+  }
+  refuseNaN(values, pointCount, valueCount, reference);
+  std::vector<Point> records = recordsOverRows(values, pointCount, valueCount);
+  return volumeOfRecords(Front{pointCount, valueCount, records.data()}, reference, options);
+}
+
+}  // namespace hypervolume
