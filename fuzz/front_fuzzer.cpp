@@ -196,7 +196,8 @@ std::string outcomeOf(std::string_view text, const hypervolume::ReadOptions& opt
 }
 
 void checkChunks(std::string_view text) {
-  const std::size_t chunkBytes = 1 + (text.empty() ? 0 : static_cast<unsigned char>(text.back()) % 32);
+  const std::size_t last = text.empty() ? 0 : static_cast<unsigned char>(text.back());
+  const std::size_t chunkBytes = 1 + last % 32;
   for (const bool sets : {false, true}) {
     const std::string whole = outcomeOf(text, {.threads = 1, .sets = sets});
     const std::string cut = outcomeOf(text, {.threads = 2, .sets = sets, .chunkBytes = chunkBytes});

@@ -40,11 +40,12 @@ namespace hypervolume {
 
 // Arms the calling thread's engine for fronts of at most `points` points and
 // `values` values: sets maxm and maxn, allocates the workspace (fs: about
-// points * values^2 / 2 doubles), the reference point and the sweep's tree
-// nodes, sets ref from `reference` (`values` doubles) or to the origin when
-// it is null, and readies `tree` (establishes E1, E2 and E4). Releases what
-// an earlier call on this thread allocated; `reference` may be the engine's
-// own ref. Throws std::bad_alloc when memory runs out.
+// points * values^2 / 2 doubles), the reference point and, for three values
+// or more, the sweep's tree nodes; sets ref from `reference` (`values`
+// doubles) or to the origin when it is null, and readies `tree`
+// (establishes E1, E2 and E4). Releases what an earlier call on this thread
+// allocated; `reference` may be the engine's own ref. Throws std::bad_alloc
+// when memory runs out.
 void armEngine(std::int32_t points, std::int32_t values, const double* reference);
 
 // The default engine's volume of ps with the armed reference point, as

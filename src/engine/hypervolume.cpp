@@ -368,7 +368,8 @@ void prepareEngine(std::int32_t points, std::int32_t values) {
     storage.fronts[k] = Front{0, 0, level.slots.get()};
   }
   storage.refValues.reset(new double[static_cast<std::size_t>(maxn)]);
-  storage.sweepNodes.reset(new avl_node[slotCount]);
+  // The sweep measures three objectives: a smaller engine needs no nodes.
+  if (maxn >= 3) storage.sweepNodes.reset(new avl_node[slotCount]);
   fs = storage.fronts.get();
   ref = Point{storage.refValues.get()};
   reserveSort2(maxm);
@@ -522,7 +523,7 @@ double linkIntoStaircase(avl_node* p, avl_node* g, const double* s, double area)
 
 double hv3_AVL(Front ps) {
   const std::int32_t m = ps.pointCount;
-  HYPERVOLUME_CHECK(m <= maxm && tree != nullptr);  // E5, E1
+  HYPERVOLUME_CHECK(m <= maxm && maxn >= 3 && tree != nullptr);  // E5, E1
   if (m == 0) {
     avl_clear_tree(tree);
     return 0.0;
