@@ -127,7 +127,8 @@ const OptionCase kOptionCases[] = {
     {"a file named -x after --", {"--", "-x"}, kEight, "", 0},
     {"a file named -x as ./-x", {"./-x"}, kEight, "", 0},
     {"a file named -x alone is an option", {"-x"}, "", std::string("Unknown option -x\n") + kUsage, 1},
-    {"a lone - is a file name", {"-"}, "", "File - could not be opened\n", 1},
+    {"a lone - reads standard input, here empty", {"-"}, kOrigin + std::string("hv(1) = 0.0000000000\n"), "", 0},
+    {"a file named - as ./-", {"./-"}, "", "File ./- could not be opened\n", 1},
     // strtod reads "-j" as 0: the reference point is (0, 2).
     {"an option after the file is a reference value", {"./-x", "-j", "2"}, "hv(1) = 2.0000000000\n", "", 0},
     {"-- after the file is a reference value", {"points.txt", "--", "0"}, "hv(1) = 3.0000000000\n", "", 0},

@@ -137,7 +137,10 @@ const HostileCase kCases[] = {
     {"NUL bytes on many lines",         Source::kText, repeat("\0\0\0\n"s, 1000), nullptr, {}, kOriginZero, "", 0},
     {"blank lines only",                Source::kText, repeat(" \t \r\n\n\r\n", 1000), nullptr, {}, kOriginZero, "",
      0},
-    {"binary garbage reads as words",   Source::kFixture, "binary-garbage.bin", nullptr, {}, kOriginZero, "", 0},
+    {"binary garbage reads as words",   Source::kFixture, "binary-garbage.bin", nullptr, {}, kOriginZero,
+     R"(Warning: 4 values were read from text that is not wholly a number (first: line 1, "\xfca.n\xf4M\xc40T\xaeS)"
+     R"(\xf5v/\x17\xdb2uY<P\xf3\xa3\x895%\x0f\x02\x12\x058=)\xf0\xd9t\xc3f\xd7\x16..." read as 0); see CAVEATS)" "\n",
+     0},
 
     // Line endings.
     {"windows line endings",            Source::kFixture, "crlf.txt", nullptr, {}, std::string(kOrigin) +

@@ -53,6 +53,10 @@ std::string unescape(const std::string& text) {
     ++i;
     if (next == '-') plain += '-';
     else if (next == 'e') plain += '\\';
+    else if (next == '(' && text.compare(i + 1, 2, "dq") == 0) {
+      plain += '"';
+      i += 2;
+    }
     else if (next != '&') ADD_FAILURE() << "unknown escape \\" << next << " in: " << text;
   }
   return plain;
@@ -142,8 +146,8 @@ std::vector<Piece> messagePattern(const std::string& entry) {
       variable = true;
       continue;
     }
-    // mdoc sets a lone punctuation mark against the word before.
-    const bool attached = word.size() == 1 && isPunctuation(word[0]);
+    // mdoc sets a lone punctuation mark or closing parenthesis against the word before.
+    const bool attached = word.size() == 1 && (isPunctuation(word[0]) || word[0] == ')');
     const std::string space = (pieces.empty() || attached) ? "" : " ";
     if (!variable || attached) {
       if (pieces.empty() || pieces.back().kind != Piece::kText) pieces.push_back({Piece::kText, ""});
@@ -226,6 +230,14 @@ const MessageCase kMessageCases[] = {
     {"partial volumes out of range",     "1e300 1e300 0\n1e-300 1e-300 1e300\n", {"FILE"}},
     {"a volume beyond the largest",      "1e200 1e200 1e200\n", {"FILE"}},
     {"a negative volume",                "1 1 -10\n-5 1 -1\n", {"FILE"}},
+    {"a comma-separated file",           "1,2\n2,1\n",          {"FILE"}},
+    {"one value misread",                "1x 2\n",              {"FILE"}},
+    {"a misread file, strictly",         "1,2\n",               {"--strict", "FILE"}},
+    {"minimised without a reference",    "1 2\n",               {"-m", "FILE"}},
+    {"a bad objective list",             "1 2\n",               {"--minimise=0", "FILE", "0", "0"}},
+    {"an objective beyond the front",    "1 2\n",               {"--minimise=3", "FILE", "0", "0"}},
+    {"one point beyond, minimised",      "1 2\n",               {"-m", "FILE", "0", "3"}},
+    {"points beyond, minimised",         "1 2\n2 1\n",          {"-m", "FILE", "0", "0"}},
 };
 
 TEST(ManualPage, DiagnosticsListEveryMessage) {

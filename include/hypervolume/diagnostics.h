@@ -55,6 +55,13 @@ std::int64_t countBelowReference(const double* values, std::int32_t pointCount, 
 // no "Warning: " in front and no line feed: the driver adds what it shows.
 std::string belowReferenceWarning(std::int64_t below);
 
+// The same where some objectives are minimised, and the points counted lie
+// beyond the reference point in the orientation asked for: "3 points lie
+// beyond the reference point (above it in a minimised objective, below it
+// in a maximised one); the volume assumes the reference point bounds every
+// point" ("1 point lies" for one).
+std::string beyondReferenceWarning(std::int64_t beyond);
+
 // The warning for `lines` (at least 1) lines of a front that hold more
 // values than its valueCount, whose further values were ignored: "2 lines
 // hold more values than the 3 of the last line; their further values are

@@ -53,6 +53,23 @@ struct ReadOptions {
   bool pointLines = false;
 };
 
+// The tokens that were not wholly a number: strtod read a number from
+// their start and ignored the rest ("1,2" as 1, "1x" as 1), or found none
+// and gave 0 ("f1"). The reading rules keep them, since files rely on
+// them; a driver says so, once per file (misreadingMessage).
+struct Misreading {
+  std::uint64_t count = 0;  // such tokens in the whole file, ignored values among them
+  std::uint64_t line = 0;   // the file line of the first of them; 0 when there is none
+  std::string token;        // the first, as the file holds it, cut short when long
+  double value = 0.0;       // what the first was read as
+};
+
+// "2 values were read from text that is not wholly a number (first: line
+// 1, "1,2" read as 1); see CAVEATS" ("1 value was" for one); the token's
+// bytes outside printable ASCII as \xNN. For a count of at least 1; no "Warning: " in front
+// and no line feed: the driver adds what it shows.
+std::string misreadingMessage(const Misreading& misreading);
+
 // Where a front stands in its file.
 struct FrontLines {
   std::uint64_t first = 0;   // line of its first point; 0 when it has none
@@ -90,6 +107,8 @@ class PointFile {
   // order, before any sort); null when the lines were not kept or the file
   // holds no point.
   const std::uint64_t* pointLines(std::int32_t f) const;
+  // The tokens of the whole file that were not wholly a number.
+  const Misreading& misreading() const { return misreading_; }
 
  private:
   friend struct detail::Assembly;
@@ -98,6 +117,7 @@ class PointFile {
   std::vector<std::uint64_t> pointLines_;
   detail::MappedArray<Point> points_;
   std::vector<detail::MappedArray<double>> values_;
+  Misreading misreading_;
 };
 
 // Turns the text of a point file into fronts. `name` is the file's name for
@@ -115,6 +135,15 @@ PointFile parseFront(std::string_view text, const std::string& name, const ReadO
 // or is a directory, and with a message naming the file when reading fails
 // part-way.
 PointFile readFile(const char* path, const ReadOptions& options = {});
+
+// What the reader calls standard input in its messages, where it names a
+// file: "File standard input, line 3 has ...".
+inline constexpr const char* kStandardInputName = "standard input";
+
+// Reads standard input from where it stands to its end, as readFile reads a
+// pipe: sequentially, on one thread, whatever it is (a redirected file
+// too, whose offset may not be 0). Messages name kStandardInputName.
+PointFile readStandardInput(const ReadOptions& options = {});
 
 // The value of one token exactly as strtod gives it (with no end pointer),
 // without strtod's cost on plain decimal numbers.

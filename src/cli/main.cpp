@@ -26,21 +26,27 @@
 #include <hypervolume/read.h>
 
 #include "cli/format.h"
+#include "cli/input.h"
 #include "cli/options.h"
+#include "cli/orientation.h"
 #include "cli/progress.h"
 
 namespace hypervolume {
 namespace {
 
-// Against `reference`, or the origin when it is empty.
-void warnBelowReference(const FrontList& list, const std::vector<double>& reference) {
+// Against `reference`, or the origin when it is empty. With objectives
+// minimised (and negated), a point "below" is beyond the reference point.
+void warnBelowReference(const FrontList& list, const std::vector<double>& reference, bool minimise) {
   std::int32_t widest = 0;
   for (std::int32_t f = 0; f < list.frontCount; ++f) widest = std::max(widest, list.fronts[f].valueCount);
   const std::vector<double> origin(reference.empty() ? static_cast<std::size_t>(widest) : 0, 0.0);
   const double* const against = reference.empty() ? origin.data() : reference.data();
   std::int64_t below = 0;
   for (std::int32_t f = 0; f < list.frontCount; ++f) below += countBelowReference(list.fronts[f], against);
-  if (below > 0) std::fprintf(stderr, "Warning: %s\n", belowReferenceWarning(below).c_str());
+  if (below > 0) {
+    const std::string text = minimise ? beyondReferenceWarning(below) : belowReferenceWarning(below);
+    std::fprintf(stderr, "Warning: %s\n", text.c_str());
+  }
 }
 
 // Lines of a front whose values beyond its count are ignored: said once
@@ -146,13 +152,21 @@ int run(const cli::CommandLine& line) {
   reading.threads = line.threads;
   reading.sets = line.sets;
   reading.pointLines = line.contributions;
-  const PointFile file = readFile(line.file, reading);
+  const PointFile file = cli::readInput(line.file, reading);
   const FrontList& list = file.list;
+  if (!cli::reportMisreading(file, line.strict)) return 1;
   warnIgnoredValues(file);
 
   std::vector<double> reference;
   if (!readReferencePoint(line.reference, file, line.sets, reference)) return 1;
-  warnBelowReference(list, reference);
+  if (line.minimise) {
+    const std::string refused = cli::minimiseObjectives(list, line.minimised, reference);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "%s\n", refused.c_str());
+      return 1;
+    }
+  }
+  warnBelowReference(list, reference, line.minimise);
 
   const std::vector<FrontScore> scores = computeScores(list, reference, line);
   if (holdsUndefinedContribution(scores)) {

@@ -3,13 +3,16 @@
 #include <climits>
 #include <string_view>
 
+#include "cli/orientation.h"
+
 namespace hypervolume::cli {
 
 const char* const kHelpText =
     "Usage: hypervolume [OPTIONS] FILE [REF ...]\n"
-    "Prints the exact hypervolume of the points in FILE, objectives maximised,\n"
-    "bounded by the reference point REF ... (the origin when none is given).\n"
-    "Options come before FILE; every argument after FILE is a reference value.\n"
+    "Prints the exact hypervolume of the points in FILE, objectives maximised\n"
+    "unless -m says otherwise, bounded by the reference point REF ... (the\n"
+    "origin when none is given). Options come before FILE; every argument after\n"
+    "FILE is a reference value. FILE - reads standard input.\n"
     "\n"
     "Options:\n"
     "  -f, --fast         use the fast engine: the same volume up to rounding\n"
@@ -19,6 +22,10 @@ const char* const kHelpText =
     "  -c, --contributions\n"
     "                     after each volume, each point's contribution as\n"
     "                     c(LINE) = ..., then least = LINE of the least\n"
+    "  -m, --minimise[=LIST]\n"
+    "                     minimise every objective, or those LIST numbers from 1\n"
+    "                     (as 2,3); needs REF, at or above every point\n"
+    "      --strict       refuse a file that holds text not wholly a number\n"
     "  -j, --threads N    compute on N threads (default: all cores it may run on)\n"
     "      --no-progress  show no progress line, even on a terminal\n"
     "  -h, --help         print this help and exit\n"
@@ -55,6 +62,20 @@ void readThreads(std::string_view name, const char* value, CommandLine& line) {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// --minimise=LIST (or --minimize=LIST): the objectives it numbers, or a
+// refusal naming the option as spelled.
+void readMinimised(std::string_view word, CommandLine& line) {
+  const std::size_t equals = word.find('=');
+  const std::string_view option = word.substr(0, equals);
+  const std::string_view list = word.substr(equals + 1);
+  if (!readObjectiveList(list, line.minimised)) {
+    line.action = CommandLine::Action::kRefuse;
+    line.error = objectiveListMessage(option, list);
+    return;
+  }
+  line.minimise = true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -82,6 +103,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       line.showProgress = false;
     } else if (word == "-f" || word == "--fast") {
       line.fast = true;
+    } else if (word == "-m" || word == "--minimise" || word == "--minimize") {
+      line.minimise = true;
+      line.minimised.clear();
+    } else if (startsWith(word, "--minimise=") || startsWith(word, "--minimize=")) {
+      readMinimised(word, line);
+    } else if (word == "--strict") {
+      line.strict = true;
     } else if (word == "-j" || word == "--threads") {
       readThreads(word, i + 1 < argc ? argv[++i] : nullptr, line);
     } else if (startsWith(word, "--threads=")) {
@@ -101,6 +129,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
   line.file = argv[i];
   line.reference.assign(argv + i + 1, argv + argc);
+  if (line.minimise && line.reference.empty()) {
+    line.action = CommandLine::Action::kRefuse;
+    line.error = kMinimiseNeedsReference;
+  }
   return line;
 }
 

@@ -6,6 +6,7 @@
 // caller says it, so that every outcome can be checked without a process.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct CommandLine {
   bool precise = false;       // every digit: the shortest form that reads back to the same double
   bool sets = false;          // blank lines end fronts: each front scored on its own
   bool contributions = false; // each point's contribution after its front's volume, then the least
+  bool minimise = false;      // some objectives minimised: those of `minimised`, or every one when it is empty
+  std::vector<std::int32_t> minimised;  // with --minimise=LIST: its objective numbers, counted from 1
+  bool strict = false;        // text that is not wholly a number refuses the file
   const char* file = nullptr;
   std::vector<const char*> reference;  // the arguments after file, as given
   std::string error;          // for kRefuse: the message, without a line feed

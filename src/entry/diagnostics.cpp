@@ -65,6 +65,12 @@ std::string belowReferenceWarning(std::int64_t below) {
          " below the reference point; the volume assumes the reference point lies at or below every point";
 }
 
+std::string beyondReferenceWarning(std::int64_t beyond) {
+  return std::to_string(beyond) + (beyond == 1 ? " point lies" : " points lie") +
+         " beyond the reference point (above it in a minimised objective, below it in a maximised one); the "
+         "volume assumes the reference point bounds every point";
+}
+
 std::string ignoredValuesWarning(std::uint64_t lines, std::int32_t valueCount, std::int32_t front) {
   const bool one = lines == 1;
   const std::string which = front > 0 ? " of front " + std::to_string(front) : "";

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -52,6 +53,7 @@ constexpr std::size_t kWindowBytes = std::size_t{1} << 18;    // fits a core's o
 constexpr std::uint64_t kMinChunkBytes = std::uint64_t{1} << 21;  // below this a thread costs more than it saves
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kContentEnds("\r\0", 2);  // bytes that end a line's content
+constexpr std::size_t kShownTokenBytes = 40;  // of a token that was not wholly a number, the most a message shows
 
 // --- Tokens -------------------------------------------------------------------
 
@@ -78,7 +80,8 @@ const char* readDecimal(const char* p, const char* end, double& value) {
 
 bool endsToken(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0' || c == '\n'; }
 
-double strtodOfCopy(std::string_view token) {
+// strtod of the token; with `whole`, whether it read the token to its end.
+double strtodOfCopy(std::string_view token, bool* whole = nullptr) {
   char local[128];
   std::string heap;
   char* copy = local;
@@ -89,7 +92,10 @@ double strtodOfCopy(std::string_view token) {
     heap.assign(token);
     copy = heap.data();
   }
-  return std::strtod(copy, nullptr);
+  char* stop = nullptr;
+  const double value = std::strtod(copy, &stop);
+  if (whole != nullptr) *whole = stop == copy + token.size();
+  return value;
 }
 
 std::string valueWord(std::uint64_t count) {
@@ -302,6 +308,14 @@ class Chunk {
   std::vector<Run> runs;
   std::vector<NaNValue> nans;
   std::uint64_t lines = 0;
+  // Tokens that were not wholly a number, and the first of them: its line
+  // in the chunk, its value and its first bytes, kept in the chunk itself
+  // so that a worker thread allocates nothing for it (see mapArray).
+  std::uint64_t misread = 0;
+  std::uint64_t misreadLine = 0;
+  double misreadValue = 0.0;
+  std::size_t misreadSize = 0;  // the token's whole length
+  std::array<char, kShownTokenBytes> misreadToken{};
   // As sets: a blank line after the chunk's last point (or anywhere, when
   // it has none).
   bool endsBlank() const { return blankPending_; }
@@ -330,11 +344,22 @@ class Chunk {
       }
       const char* const token = q;
       while (q != end && !endsToken(*q)) ++q;
-      value = parseValue(std::string_view(token, static_cast<std::size_t>(q - token)));
+      const std::string_view text(token, static_cast<std::size_t>(q - token));
+      bool whole = false;
+      value = strtodOfCopy(text, &whole);
+      if (!whole) noteMisread(text, value);
       // Only this path reads "nan"; keep the line's first.
       if (std::isnan(value) && (nans.empty() || nans.back().line != lines)) nans.push_back({lines, values.inLine()});
       values.push(value);
     }
+  }
+
+  void noteMisread(std::string_view token, double value) {
+    if (misread++ != 0) return;
+    misreadLine = lines;
+    misreadValue = value;
+    misreadSize = token.size();
+    std::memcpy(misreadToken.data(), token.data(), std::min(token.size(), misreadToken.size()));
   }
 
   void addPoint(std::size_t count) {
@@ -568,7 +593,9 @@ struct Assembly {
     std::vector<std::size_t> runsPerChunk;
     std::uint64_t offset = 0;
     bool blankBefore = false;  // the chunks so far end with a blank line
+    Misreading misreading;
     for (Chunk& chunk : chunks) {
+      noteMisreading(chunk, offset, misreading);
       for (Run run : chunk.runs) {
         run.firstLine += offset;
         run.lastLine += offset;
@@ -594,6 +621,7 @@ struct Assembly {
     }
 
     PointFile file;
+    file.misreading_ = std::move(misreading);
     std::uint64_t pointTotal = 0;
     const NaNValue* nan = nans.data();
     const NaNValue* const nansEnd = nan + nans.size();
@@ -616,6 +644,20 @@ struct Assembly {
     file.list = FrontList{static_cast<std::int32_t>(file.fronts_.size()), file.fronts_.data()};
     if (options.pointLines) file.pointLines_ = pointLinesOf(runs, pointTotal);
     return file;
+  }
+
+  // Adds the chunk's tokens that were not wholly a number; the first chunk
+  // in file order that has one names the first, however the text was cut.
+  static void noteMisreading(const Chunk& chunk, std::uint64_t offset, Misreading& misreading) {
+    if (chunk.misread == 0) return;
+    if (misreading.count == 0) {
+      misreading.line = chunk.misreadLine + offset;
+      misreading.value = chunk.misreadValue;
+      const std::size_t shown = std::min(chunk.misreadSize, chunk.misreadToken.size());
+      misreading.token.assign(chunk.misreadToken.data(), shown);
+      if (shown < chunk.misreadSize) misreading.token += "...";
+    }
+    misreading.count += chunk.misread;
   }
 
   // Every point's line, in file order: each run is consecutive lines.
@@ -725,6 +767,35 @@ PointFile readFile(const char* path, const ReadOptions& options) {
   DescriptorInput input(fd.get(), sized ? static_cast<std::uint64_t>(info.st_size) : 0, name, window);
   std::vector<Chunk> chunks = parseChunks(input, options);
   return detail::Assembly::join(chunks, name, options);
+}
+
+PointFile readStandardInput(const ReadOptions& options) {
+  const std::string name = kStandardInputName;
+  const std::size_t window = options.chunkBytes != 0 ? options.chunkBytes : kWindowBytes;
+  // A size of 0: read from where the descriptor stands, in one chunk.
+  DescriptorInput input(STDIN_FILENO, 0, name, window);
+  std::vector<Chunk> chunks = parseChunks(input, options);
+  return detail::Assembly::join(chunks, name, options);
+}
+
+std::string misreadingMessage(const Misreading& misreading) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (const char c : misreading.token) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Bytes a terminal might take for controls, as text.
+    if (byte < 0x20 || byte >= 0x7f) {
+      token += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+    } else {
+      token += c;
+    }
+  }
+  char value[32];
+  const std::to_chars_result shown = std::to_chars(value, value + sizeof value, misreading.value);
+  const bool one = misreading.count == 1;
+  return std::to_string(misreading.count) + (one ? " value was" : " values were") +
+         " read from text that is not wholly a number (first: line " + std::to_string(misreading.line) + ", \"" +
+         token + "\" read as " + std::string(value, shown.ptr) + "); see CAVEATS";
 }
 
 const std::uint64_t* PointFile::pointLines(std::int32_t f) const {
