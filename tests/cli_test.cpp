@@ -115,6 +115,9 @@ struct OptionCase {
 };
 
 const std::string kThree = std::string(kOrigin) + "hv(1) = 3.0000000000\n";
+const std::string kNeedsReference =
+    "A reference point is needed with --minimise: the origin is no sensible bound for minimised objectives\n";
+const std::string kBadList = "Option --minimise needs objective numbers from 1, separated by commas, not ";
 const std::string kEight = std::string(kOrigin) + "hv(1) = 8.0000000000\n";
 
 // name | arguments | stdout | stderr | status
@@ -172,6 +175,24 @@ const OptionCase kOptionCases[] = {
     {"-f with threads", {"-f", "-j", "3", "./-x"}, kEight, "", 0},
     {"--fast takes no value", {"--fast=yes", "points.txt"}, "", std::string("Unknown option --fast=yes\n") + kUsage,
      1},
+    {"-m against a reference above", {"-m", "points.txt", "3", "3"}, "hv(1) = 3.0000000000\n", "", 0},
+    {"--minimize=1, the second maximised", {"--minimize=1", "points.txt", "3", "0"}, "hv(1) = 4.0000000000\n", "", 0},
+    {"--minimise=2,2,1 is every objective", {"--minimise=2,2,1", "-p", "./-x", "4", "4"}, "hv(1) = 3.5\n", "", 0},
+    {"-m without a reference point", {"-m", "points.txt"}, "", kNeedsReference + kUsage, 1},
+    {"--minimise=2 without a reference point", {"--minimise=2", "points.txt"}, "", kNeedsReference + kUsage, 1},
+    {"--minimise=0", {"--minimise=0", "points.txt", "0", "0"}, "", kBadList + "0\n" + kUsage, 1},
+    {"--minimise= with no list", {"--minimise=", "points.txt", "0", "0"}, "", kBadList + "\n" + kUsage, 1},
+    {"--minimise=1, with an empty item", {"--minimise=1,", "points.txt", "0", "0"}, "", kBadList + "1,\n" + kUsage,
+     1},
+    {"--minimize=one, not a number", {"--minimize=one", "points.txt", "0", "0"}, "",
+     "Option --minimize needs objective numbers from 1, separated by commas, not one\n" + std::string(kUsage), 1},
+    {"--minimise=-1", {"--minimise=-1", "points.txt", "0", "0"}, "", kBadList + "-1\n" + kUsage, 1},
+    {"--minimise=3 beyond two objectives", {"--minimise=1,3", "points.txt", "0", "0"}, "",
+     "Option --minimise names objective 3, but the points have 2 objectives\n", 1},
+    {"--minimise beyond an int", {"--minimise=2147483648", "points.txt", "0", "0"}, "",
+     kBadList + "2147483648\n" + kUsage, 1},
+    {"-m takes no list", {"-m=1", "points.txt", "0", "0"}, "", std::string("Unknown option -m=1\n") + kUsage, 1},
+    {"--strict on a clean file", {"--strict", "points.txt"}, kThree, "", 0},
 };
 
 TEST(CommandLine, Options) {

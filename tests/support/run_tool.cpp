@@ -49,10 +49,33 @@ ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& l
     if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
     close(pipeEnds[0]);
   }
+  // A writer of its own feeds a piped standard input, so that a tool that
+  // stops reading early ends the writer, not this process, with SIGPIPE.
+  int inputEnds[2] = {-1, -1};
+  pid_t writer = -1;
+  if (limits.stdinPiped) {
+    if (pipe(inputEnds) != 0) throw std::runtime_error("pipe failed");
+    const std::string content = fileText(limits.stdinPath);
+    writer = fork();
+    if (writer < 0) throw std::runtime_error("fork failed");
+    if (writer == 0) {
+      close(inputEnds[0]);
+      signal(SIGPIPE, SIG_DFL);
+      for (std::size_t done = 0; done < content.size();) {
+        const ssize_t wrote = write(inputEnds[1], content.data() + done, content.size() - done);
+        if (wrote <= 0) _exit(1);
+        done += static_cast<std::size_t>(wrote);
+      }
+      _exit(0);
+    }
+  }
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = limits.stdinPiped            ? inputEnds[0]
+                   : !limits.stdinPath.empty() ? open(limits.stdinPath.c_str(), O_RDONLY)
+                                               : open("/dev/null", O_RDONLY);
+    if (limits.stdinPiped) close(inputEnds[1]);
     const int o = limits.stdoutReaderGone    ? pipeEnds[1]
                   : limits.stdoutAtSizeLimit ? open(stdoutPath.c_str(), O_WRONLY | O_APPEND)
                                              : open(stdoutPath.c_str(), O_WRONLY | O_TRUNC);
@@ -78,8 +101,13 @@ ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& l
     _exit(126);
   }
   if (limits.stdoutReaderGone) close(pipeEnds[1]);
+  if (limits.stdinPiped) {
+    close(inputEnds[0]);
+    close(inputEnds[1]);
+  }
   int status = 0;
   waitpid(child, &status, 0);
+  if (writer > 0) waitpid(writer, nullptr, 0);
   ToolResult result;
   if (limits.stdoutPath.empty() && !limits.stdoutReaderGone) result.out = fileText(out.path());
   if (limits.stdoutAtSizeLimit) result.out.erase(0, kSizeLimit);

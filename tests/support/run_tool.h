@@ -24,6 +24,12 @@ struct RunLimits {
   // (RLIMIT_FSIZE, set to its size), as under `ulimit -f`; standard error
   // stays below it.
   bool stdoutAtSizeLimit = false;
+  // Standard input is this file, opened for reading as `< file` opens it;
+  // empty: /dev/null.
+  std::string stdinPath{};
+  // With stdinPath: the file's content comes through a pipe instead, as
+  // from `cat file |`, written by a process of its own.
+  bool stdinPiped = false;
 };
 
 // The whole content of the file at path ("" when it cannot be read).
@@ -43,7 +49,8 @@ class ToolArgv {
   std::vector<char*> pointers_;
 };
 
-// Runs HYPERVOLUME_EXE with the given arguments, standard input closed and
+// Runs HYPERVOLUME_EXE with the given arguments, standard input /dev/null
+// unless the limits say otherwise, and
 // SIGPIPE and SIGXFSZ at their default actions, as a shell starts it.
 ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& limits = {});
 
