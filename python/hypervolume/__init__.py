@@ -4,7 +4,9 @@ command line computes them.
 ``volume`` measures a front given as a NumPy array (or anything
 ``numpy.asarray`` takes) and ``contributions`` each point's share of it that
 no other point covers; ``read`` reads a point file as the command line
-reads it. Objectives are maximised unless ``maximise=False`` is given.
+reads it, and ``plot`` draws a front with matplotlib. Objectives are
+maximised unless ``maximise=False`` (or one bool per objective) says
+otherwise.
 """
 
 from __future__ import annotations
@@ -12,21 +14,23 @@ from __future__ import annotations
 import operator
 import os
 import warnings
+from collections.abc import Sequence
 
 import numpy
 import numpy.typing
 
 from . import _core
 from ._core import __version__
+from ._plot import plot
 
-__all__ = ["volume", "contributions", "read", "__version__"]
+__all__ = ["volume", "contributions", "read", "plot", "__version__"]
 
 
 def volume(
     points: numpy.typing.ArrayLike,
     ref: numpy.typing.ArrayLike | None = None,
     *,
-    maximise: bool = True,
+    maximise: bool | Sequence[bool] = True,
     fast: bool = False,
     threads: int | None = None,
 ) -> float:
@@ -43,12 +47,15 @@ def volume(
         first.
     ref : array_like, shape (d,), optional
         The reference point, d values. The origin when omitted.
-    maximise : bool, default True
+    maximise : bool or sequence of bool, default True
         True: objectives are maximised, and the reference point should lie
         at or below every point. False: the front minimises, as most Python
         libraries of the field assume; the volume is then that of the
         negated points with the negated reference point, and the reference
-        point should lie at or above every point.
+        point should lie at or above every point. One bool per objective
+        mixes the two (maximise accuracy, minimise cost): the objectives
+        marked False are negated, in the points and the reference point,
+        and the volume is that of the front so negated, to the last bit.
     fast : bool, default False
         Measure with the fast engine: the same volume up to rounding,
         usually differing from the default in the last bits only, and the
@@ -80,19 +87,23 @@ def volume(
         inf - inf"); finite values whose volume a double cannot hold ("The
         volume cannot be computed in double precision: ..."); a volume that
         comes out negative, which points below the reference point can give
-        ("The volume comes out negative: ..."); threads below 1.
+        ("The volume comes out negative: ..."); threads below 1; maximise
+        a sequence whose length is not the number of objectives.
     TypeError
-        threads is not a whole number.
+        threads is not a whole number; maximise neither a bool nor a
+        sequence of bools.
     MemoryError
         Memory ran out.
 
     Warns
     -----
     RuntimeWarning
-        Some points lie below the reference point in some objective (with
-        maximise=False: above it): "N points lie below the reference point;
-        the volume assumes the reference point lies at or below every
-        point". Differences are taken as absolute values, so such points
+        Some points lie below the reference point in some objective: "N
+        points lie below the reference point; the volume assumes the
+        reference point lies at or below every point". With an objective
+        minimised, points beyond it (above it in a minimised objective):
+        "N points lie beyond the reference point (above it in a minimised
+        objective, below it in a maximised one); ...". Differences are taken as absolute values, so such points
         still count, but the volume then means little. Filter it, or make
         it an error, with the ``warnings`` module.
 
@@ -118,9 +129,16 @@ def volume(
 
     >>> hypervolume.volume([[1, 3], [2, 2], [3, 1]], ref=[4, 4], maximise=False)
     6.0
+
+    Accuracy maximised, cost minimised, against accuracy 0 and cost 10:
+
+    >>> hypervolume.volume([[0.5, 8], [0.25, 2]], ref=[0, 10], maximise=[True, False])
+    2.5
     """
-    front, reference = _front_and_reference(points, ref, maximise)
-    result, warning = _core.volume(front, reference, fast=bool(fast), threads=_thread_count(threads))
+    front, reference, minimised = _front_and_reference(points, ref, maximise)
+    result, warning = _core.volume(
+        front, reference, fast=bool(fast), threads=_thread_count(threads), minimised=minimised
+    )
     if warning is not None:
         warnings.warn(warning, RuntimeWarning, stacklevel=2)
     return result
@@ -130,7 +148,7 @@ def contributions(
     points: numpy.typing.ArrayLike,
     ref: numpy.typing.ArrayLike | None = None,
     *,
-    maximise: bool = True,
+    maximise: bool | Sequence[bool] = True,
     fast: bool = False,
     threads: int | None = None,
 ) -> numpy.ndarray:
@@ -143,9 +161,10 @@ def contributions(
         The front, as ``volume`` takes it.
     ref : array_like, shape (d,), optional
         The reference point, d values. The origin when omitted.
-    maximise : bool, default True
+    maximise : bool or sequence of bool, default True
         As for ``volume``: False measures the negated points against the
-        negated reference point.
+        negated reference point; one bool per objective negates those
+        marked False.
     fast : bool, default False
         Accepted for symmetry with ``volume``; the contributions are always
         the default engine's exclusive volumes, as the command line's
@@ -171,14 +190,16 @@ def contributions(
         undefined ("A contribution is not a number: infinities give
         0 * inf or inf - inf").
     TypeError
-        threads is not a whole number.
+        threads is not a whole number; maximise neither a bool nor a
+        sequence of bools.
     MemoryError
         Memory ran out.
 
     Warns
     -----
     RuntimeWarning
-        Some points lie below the reference point, as for ``volume``.
+        Some points lie below (or beyond) the reference point, as for
+        ``volume``.
 
     See Also
     --------
@@ -200,15 +221,21 @@ def contributions(
     array([1., 1., 1., 0.])
     >>> hypervolume.contributions([[1, 3], [3, 1]], ref=[4, 4], maximise=False)
     array([2., 2.])
+    >>> hypervolume.contributions([[1, 1], [3, 3]], ref=[0, 4], maximise=[True, False])
+    array([2., 2.])
     """
-    front, reference = _front_and_reference(points, ref, maximise)
-    result, warning = _core.contributions(front, reference, fast=bool(fast), threads=_thread_count(threads))
+    front, reference, minimised = _front_and_reference(points, ref, maximise)
+    result, warning = _core.contributions(
+        front, reference, fast=bool(fast), threads=_thread_count(threads), minimised=minimised
+    )
     if warning is not None:
         warnings.warn(warning, RuntimeWarning, stacklevel=2)
     return result
 
 
-def read(path: str | bytes | os.PathLike, *, sets: bool = False) -> numpy.ndarray | list[numpy.ndarray]:
+def read(
+    path: str | bytes | os.PathLike, *, sets: bool = False, strict: bool = False
+) -> numpy.ndarray | list[numpy.ndarray]:
     """The point file at path as the command line reads it.
 
     Plain text, one point per line, values separated by blanks or tabs; the
@@ -217,7 +244,9 @@ def read(path: str | bytes | os.PathLike, *, sets: bool = False) -> numpy.ndarra
     are the command line's: lines that hold no value are skipped, every
     point needs as many values as the last line of its front that holds
     values (further values are ignored), and values are read as C's
-    ``strtod`` reads them.
+    ``strtod`` reads them: a word is 0 and characters after a number are
+    ignored, so ``1,2`` reads as 1. Such tokens draw a warning, or with
+    ``strict=True`` a refusal.
 
     Parameters
     ----------
@@ -227,6 +256,10 @@ def read(path: str | bytes | os.PathLike, *, sets: bool = False) -> numpy.ndarra
         True: one or more lines without values end a front, and each front
         takes its number of objectives from its own last line; no front is
         empty.
+    strict : bool, default False
+        True: a file with text that is not wholly a number is refused
+        (ValueError) instead of read with a warning, as the command line's
+        ``--strict`` refuses it.
 
     Returns
     -------
@@ -242,9 +275,18 @@ def read(path: str | bytes | os.PathLike, *, sets: bool = False) -> numpy.ndarra
     ValueError
         The file's content was refused, with the command line's message: a
         line with too few values, a NaN among the values that count, more
-        points or values than the engine takes.
+        points or values than the engine takes; with strict=True, text
+        that is not wholly a number, with the warning's text.
     MemoryError
         Memory ran out.
+
+    Warns
+    -----
+    RuntimeWarning
+        Some tokens were not wholly a number, with the command line's
+        text: "2 values were read from text that is not wholly a number
+        (first: line 1, "1,2" read as 1); see CAVEATS" (CAVEATS: the
+        manual page's section on the reading rules).
 
     Examples
     --------
@@ -258,18 +300,38 @@ def read(path: str | bytes | os.PathLike, *, sets: bool = False) -> numpy.ndarra
            [2., 1.]]), array([[1., 2., 3.]])]
     >>> [hypervolume.volume(front) for front in fronts]
     [3.0, 6.0]
+
+    A comma-separated file reads, with a warning, as one objective:
+
+    >>> import warnings
+    >>> with tempfile.NamedTemporaryFile("w", suffix=".csv") as file:
+    ...     _ = file.write("1,2\\n2,1\\n")
+    ...     file.flush()
+    ...     with warnings.catch_warnings(record=True) as caught:
+    ...         warnings.simplefilter("always")
+    ...         front = hypervolume.read(file.name)
+    >>> front
+    array([[1.],
+           [2.]])
+    >>> print(caught[0].message)
+    2 values were read from text that is not wholly a number (first: line 1, "1,2" read as 1); see CAVEATS
     """
     name = os.fsencode(path)
     if b"\0" in name:
         raise ValueError("embedded null byte")
-    return _core.read(name, sets=bool(sets))
+    fronts, warning = _core.read(name, sets=bool(sets))
+    if warning is not None:
+        if strict:
+            raise ValueError(warning)
+        warnings.warn(warning, RuntimeWarning, stacklevel=2)
+    return fronts
 
 
 def _front_and_reference(
-    points: numpy.typing.ArrayLike, ref: numpy.typing.ArrayLike | None, maximise: bool
-) -> tuple[numpy.ndarray, numpy.ndarray]:
-    """The front as a 2-D float64 array and its reference point, both
-    negated when the front minimises."""
+    points: numpy.typing.ArrayLike, ref: numpy.typing.ArrayLike | None, maximise: bool | Sequence[bool]
+) -> tuple[numpy.ndarray, numpy.ndarray, bool]:
+    """The front as a 2-D float64 array and its reference point, with the
+    minimised objectives negated in both, and whether any was."""
     front = _as_front(points)
     reference = None if ref is None else numpy.asarray(ref, dtype=numpy.float64)
     if front.ndim == 1:
@@ -278,10 +340,31 @@ def _front_and_reference(
         front = front.reshape(1, -1) if front.size else front.reshape(0, width)
     if reference is None:
         reference = numpy.zeros(front.shape[1] if front.ndim == 2 else 0)
-    if not maximise:
+    minimised = _minimised_columns(maximise, front.shape[1] if front.ndim == 2 else 0)
+    if minimised.size and minimised.all():
         front = numpy.negative(front)
         reference = numpy.negative(reference)
-    return front, reference
+    elif minimised.any():
+        front = front.copy()
+        front[:, minimised] = numpy.negative(front[:, minimised])
+        reference = reference.copy()
+        reference[minimised] = numpy.negative(reference[minimised])
+    return front, reference, bool(minimised.any())
+
+
+def _minimised_columns(maximise: bool | Sequence[bool], objectives: int) -> numpy.ndarray:
+    """One bool per objective: True where it is minimised."""
+    if isinstance(maximise, (bool, numpy.bool_)):
+        return numpy.full(objectives, not maximise)
+    if isinstance(maximise, (str, bytes)) or not isinstance(maximise, (Sequence, numpy.ndarray)):
+        raise TypeError(f"maximise must be a bool or a sequence of bools, not {type(maximise).__name__}")
+    flags = list(maximise)
+    for flag in flags:
+        if not isinstance(flag, (bool, numpy.bool_)):
+            raise TypeError(f"maximise must be a bool or a sequence of bools, not one holding {flag!r}")
+    if len(flags) != objectives:
+        raise ValueError(f"maximise must hold one bool per objective, {objectives} here, not {len(flags)}")
+    return numpy.logical_not(numpy.array(flags, dtype=bool))
 
 
 def _as_front(points: numpy.typing.ArrayLike) -> numpy.ndarray:

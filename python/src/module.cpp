@@ -73,24 +73,26 @@ EntryFront checkedFront(const py::array& points, const py::array& reference) {
 
 // Calls compute() with the GIL released (the entries keep their state per
 // thread: Python threads may compute at once) and returns the warning text
-// when points lie below the reference, else None; the package warns with it,
-// so that the warning points at the caller's line.
+// when points lie below the reference (with objectives minimised, and so
+// negated, beyond it), else None; the package warns with it, so that the
+// warning points at the caller's line.
 template <typename Compute>
-py::object computeReleased(const EntryFront& front, Compute compute) {
+py::object computeReleased(const EntryFront& front, bool minimised, Compute compute) {
   std::int64_t below = 0;
   {
     const py::gil_scoped_release release;
     compute();
     below = countBelowReference(front.values.data(), front.pointCount, front.valueCount, front.reference.data());
   }
-  return below == 0 ? py::object(py::none()) : py::object(py::str(belowReferenceWarning(below)));
+  if (below == 0) return py::none();
+  return py::str(minimised ? beyondReferenceWarning(below) : belowReferenceWarning(below));
 }
 
 // (volume, warning).
-py::tuple volume(const py::array& points, const py::array& reference, bool fast, int threads) {
+py::tuple volume(const py::array& points, const py::array& reference, bool fast, int threads, bool minimised) {
   const EntryFront front = checkedFront(points, reference);
   double result = 0.0;
-  const py::object warning = computeReleased(front, [&] {
+  const py::object warning = computeReleased(front, minimised, [&] {
     result = frontVolume(front.values.data(), front.pointCount, front.valueCount, front.reference.data(),
                          Options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard});
   });
@@ -99,11 +101,12 @@ py::tuple volume(const py::array& points, const py::array& reference, bool fast,
 
 // (contributions, warning): one double per point. Contributions are the
 // default engine's exclusive volumes whichever engine is asked for.
-py::tuple contributions(const py::array& points, const py::array& reference, bool /*fast*/, int threads) {
+py::tuple contributions(const py::array& points, const py::array& reference, bool /*fast*/, int threads,
+                        bool minimised) {
   const EntryFront front = checkedFront(points, reference);
   py::array_t<double> result(static_cast<py::ssize_t>(front.pointCount));
   double* const out = result.mutable_data();
-  const py::object warning = computeReleased(front, [&] {
+  const py::object warning = computeReleased(front, minimised, [&] {
     frontContributions(front.values.data(), front.pointCount, front.valueCount, front.reference.data(), out,
                        Options{threads, nullptr});
   });
@@ -124,9 +127,10 @@ py::array_t<double> arrayOf(const Front& front) {
   return result;
 }
 
-// The file's one front as an array, or with `sets` a list of one array per
-// front.
-py::object read(const std::string& path, bool sets) {
+// (fronts, warning): the file's one front as an array, or with `sets` a
+// list of one array per front; warning is None, or the text to warn with
+// when some tokens were not wholly a number.
+py::tuple read(const std::string& path, bool sets) {
   PointFile file;
   {
     // The reader touches no shared state.
@@ -135,10 +139,13 @@ py::object read(const std::string& path, bool sets) {
     options.sets = sets;
     file = readFile(path.c_str(), options);
   }
-  if (!sets) return arrayOf(file.list.fronts[0]);
+  const Misreading& misreading = file.misreading();
+  const py::object warning = misreading.count == 0 ? py::object(py::none())
+                                                   : py::object(py::str(misreadingMessage(misreading)));
+  if (!sets) return py::make_tuple(arrayOf(file.list.fronts[0]), warning);
   py::list fronts;
   for (std::int32_t f = 0; f < file.list.frontCount; ++f) fronts.append(arrayOf(file.list.fronts[f]));
-  return fronts;
+  return py::make_tuple(fronts, warning);
 }
 
 // A file that could not be opened or read is OSError, with the subclass its
@@ -163,15 +170,16 @@ PYBIND11_MODULE(_core, module) {
   module.doc() = "The compiled part of hypervolume; use the functions of the package itself.";
   module.attr("__version__") = HYPERVOLUME_VERSION;
   module.def("volume", &hypervolume::volume, py::arg("points"), py::arg("reference"), py::arg("fast"),
-             py::arg("threads"),
+             py::arg("threads"), py::arg("minimised") = false,
              "(volume, warning) of a 2-D float64 front and its reference point; warning is None or the text "
-             "to warn with.");
+             "to warn with (minimised: some columns were negated, and the text says beyond).");
   module.def("contributions", &hypervolume::contributions, py::arg("points"), py::arg("reference"), py::arg("fast"),
-             py::arg("threads"),
+             py::arg("threads"), py::arg("minimised") = false,
              "(contributions, warning) of a 2-D float64 front and its reference point: one float64 per point; "
              "warning is None or the text to warn with.");
   module.def("read", &hypervolume::read, py::arg("path"), py::arg("sets"),
-             "The point file at path (bytes) as an array, or with sets a list of one array per front.");
+             "(fronts, warning): the point file at path (bytes) as an array, or with sets a list of one array "
+             "per front; warning is None or the text to warn with.");
   py::register_exception_translator([](std::exception_ptr pending) {
     try {
       if (pending) std::rethrow_exception(pending);

@@ -3,6 +3,7 @@ files that cannot be opened as the OSError their errno names."""
 
 import errno
 import os
+import warnings
 
 import numpy
 import pytest
@@ -22,7 +23,9 @@ CONTENTS = [
 def test_contents_read_as_the_command_line_reads_them(content, expected, tmp_path):
     path = tmp_path / "front.txt"
     path.write_text(content)
-    front = hypervolume.read(path)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", RuntimeWarning)  # "2,5" and "x": test_misread_tokens_warn_...
+        front = hypervolume.read(path)
     expected = numpy.asarray(expected, dtype=numpy.float64)
     assert front.dtype == numpy.float64 and front.flags.c_contiguous and front.shape == expected.shape
     assert [v.hex() for v in front.ravel().tolist()] == [v.hex() for v in expected.ravel().tolist()]
@@ -110,3 +113,35 @@ def test_failed_read_is_an_os_error():
 def test_embedded_null_byte():
     with pytest.raises(ValueError, match="embedded null byte"):
         hypervolume.read("front\0.txt")
+
+
+# content                       the warning's text (None: no warning)
+MISREAD = [
+    ("1,2\n2,1\n",                '2 values were read from text that is not wholly a number (first: line 1, "1,2" read as 1)'),
+    ("f1 f2\n1 2\n",              '2 values were read from text that is not wholly a number (first: line 1, "f1" read as 0)'),
+    ("1 2\n3 4kg\n",              '1 value was read from text that is not wholly a number (first: line 2, "4kg" read as 4)'),
+    ("x\ny\n",                    '2 values were read from text that is not wholly a number (first: line 1, "x" read as 0)'),
+    ("1e3 0x10 inf\n",            None),
+]
+
+
+@pytest.mark.parametrize("content, text", MISREAD)
+def test_misread_tokens_warn_as_the_command_line_does(content, text, tmp_path, command_line):
+    path = tmp_path / "front.txt"
+    path.write_text(content)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        front = hypervolume.read(path)
+    warned = [str(w.message) for w in caught]
+    assert warned == ([] if text is None else [text + "; see CAVEATS"])
+    assert all(w.category is RuntimeWarning and w.filename == __file__ for w in caught)
+    assert [f"Warning: {w}" for w in warned] == [
+        line for line in command_line(path).stderr.splitlines() if "not wholly a number" in line
+    ]
+    if text is None:
+        assert hypervolume.read(path, strict=True).tolist() == front.tolist()
+        return
+    with pytest.raises(ValueError) as refused:
+        hypervolume.read(path, strict=True, sets=True)
+    assert str(refused.value) == text + "; see CAVEATS"
+    assert str(refused.value) == command_line(path, options=["--strict"]).stderr.splitlines()[0]

@@ -42,7 +42,14 @@ def test_every_file_as_the_command_line_does(path, command_line, entry_volume):
             hypervolume.volume(hypervolume.read(path))
         assert str(refused.value) == run.stderr.splitlines()[0]
         return
-    result, warned = volume_and_warnings(hypervolume.read(path))
+    with warnings.catch_warnings(record=True) as reading:
+        warnings.simplefilter("always")
+        front = hypervolume.read(path)
+    # read() warns of tokens not wholly a number, as the command line does.
+    assert [BELOW_PREFIX + str(w.message) for w in reading] == [
+        line for line in run.stderr.splitlines() if "not wholly a number" in line
+    ]
+    result, warned = volume_and_warnings(front)
     assert f"hv(1) = {result:.10f}" == run.stdout.splitlines()[-1]
     assert result.hex() == entry_volume(path).hex()
     # volume() warns of points below the reference; a warning about reading
