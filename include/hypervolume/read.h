@@ -6,7 +6,8 @@
 // byte. Lines that hold no value are skipped (as sets, they end the front
 // before them). A UTF-8 byte-order mark at the very start of the file is
 // skipped. Each token is read as strtod reads it (a token without a number
-// gives 0, trailing characters are ignored). A front's value count is that
+// gives 0, trailing characters are ignored); such tokens are counted
+// (PointFile::misreading). A front's value count is that
 // of its last line holding a value; a line with fewer values refuses the
 // file, one with more is kept and its further values are ignored. A NaN
 // among the values that count refuses the file: its volume would mean

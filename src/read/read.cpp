@@ -7,7 +7,10 @@
 // count and the lines whose further values are ignored) is reached only at
 // the join, from what each chunk kept: runs of consecutive lines of one
 // value count, and the first NaN of each line. So the message is the same,
-// with the same line number, however the text was cut.
+// with the same line number, however the text was cut. Likewise each chunk
+// counts its tokens that were not wholly a number and keeps the first (in
+// the chunk itself: a worker allocates nothing for it); the join names the
+// first of the first chunk in file order that has one.
 //
 // Memory: a regular file is read with pread into a window per chunk, a pipe
 // or device with read; the text is never held whole. Values go into blocks
