@@ -4,6 +4,7 @@
 // are checked through the executable (cli_test.cpp).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,47 @@ TEST(Options, WhatTheRunIsGiven) {
     EXPECT_EQ(line.contributions, c.contributions);
     EXPECT_EQ(line.file, c.file);
     EXPECT_EQ(std::vector<std::string>(line.reference.begin(), line.reference.end()), c.reference);
+  }
+}
+
+}  // namespace
+}  // namespace hypervolume::testing
+
+namespace hypervolume::testing {
+namespace {
+
+// arguments | minimise | the objectives listed (empty: every one) | strict
+struct OrientationCase {
+  std::vector<const char*> args;
+  bool minimise;
+  std::vector<std::int32_t> minimised;
+  bool strict;
+};
+
+const OrientationCase kOrientationCases[] = {
+    {{"f", "0"},                                   false, {},           false},
+    {{"-m", "f", "0"},                             true,  {},           false},
+    {{"--minimize", "--strict", "f", "0"},         true,  {},           true},
+    {{"--minimise=3,1,3", "f", "0", "0", "0"},     true,  {3, 1, 3},    false},
+    {{"--minimize=2147483647", "f", "0"},          true,  {2147483647}, false},
+    {{"--minimise=2", "-m", "f", "0"},             true,  {},           false},  // the last one counts
+    {{"-m", "--minimise=0002", "f", "0"},          true,  {2},          false},
+    {{"--strict", "f"},                            false, {},           true},
+    {{"f", "-m", "--strict"},                      false, {},           false},  // reference values
+};
+
+TEST(Options, MinimisedObjectivesAndStrictness) {
+  for (const OrientationCase& c : kOrientationCases) {
+    std::vector<const char*> argv{"hypervolume"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(" ") + a;
+    SCOPED_TRACE(shown);
+    const cli::CommandLine line = cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(line.action, cli::CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.minimise, c.minimise);
+    EXPECT_EQ(line.minimised, c.minimised);
+    EXPECT_EQ(line.strict, c.strict);
   }
 }
 
