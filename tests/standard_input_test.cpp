@@ -100,6 +100,17 @@ TEST(StandardInput, MessagesNameStandardInput) {
   }
 }
 
+// A redirected file is read from where it stands, not from its start: a
+// script may have read a header line first.
+TEST(StandardInput, RedirectedFileReadFromWhereItStands) {
+  const std::string header = "objective-1 objective-2\n";
+  const TempFile file(header + "1 2\n2 1\n");
+  RunLimits limits;
+  limits.stdinPath = file.path();
+  limits.stdinOffset = static_cast<long>(header.size());
+  expectRun("after the header", {"-", "0", "0"}, "", {"hv(1) = 3.0000000000\n", "", 0}, limits);
+}
+
 // A pipe is read to its end however it is cut: a front far larger than
 // the pipe's buffer gives the file's volume, bit for bit.
 TEST(StandardInput, LargePipeReadToItsEnd) {

@@ -76,6 +76,7 @@ ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& l
                    : !limits.stdinPath.empty() ? open(limits.stdinPath.c_str(), O_RDONLY)
                                                : open("/dev/null", O_RDONLY);
     if (limits.stdinPiped) close(inputEnds[1]);
+    if (limits.stdinOffset != 0 && lseek(in, limits.stdinOffset, SEEK_SET) != limits.stdinOffset) _exit(125);
     const int o = limits.stdoutReaderGone    ? pipeEnds[1]
                   : limits.stdoutAtSizeLimit ? open(stdoutPath.c_str(), O_WRONLY | O_APPEND)
                                              : open(stdoutPath.c_str(), O_WRONLY | O_TRUNC);

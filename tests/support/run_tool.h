@@ -30,6 +30,9 @@ struct RunLimits {
   // With stdinPath: the file's content comes through a pipe instead, as
   // from `cat file |`, written by a process of its own.
   bool stdinPiped = false;
+  // With stdinPath and no pipe: where standard input stands when the tool
+  // starts, as after `read header` in `{ read header; hypervolume -; } < file`.
+  long stdinOffset = 0;
 };
 
 // The whole content of the file at path ("" when it cannot be read).
