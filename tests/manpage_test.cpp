@@ -53,10 +53,6 @@ std::string unescape(const std::string& text) {
     ++i;
     if (next == '-') plain += '-';
     else if (next == 'e') plain += '\\';
-    else if (next == '(' && text.compare(i + 1, 2, "dq") == 0) {
-      plain += '"';
-      i += 2;
-    }
     else if (next != '&') ADD_FAILURE() << "unknown escape \\" << next << " in: " << text;
   }
   return plain;

@@ -92,7 +92,7 @@ def plot(
     >>> [p.get_gid() for p in ax.patches]
     ['dominated region']
     """
-    from . import _minimised_columns, contributions as exclusive_volumes
+    from . import _minimised_columns, contributions as exclusive_volumes, volume
 
     given = numpy.asarray(points, dtype=numpy.float64)
     if given.ndim == 1:
@@ -102,8 +102,13 @@ def plot(
         raise ValueError(f"plot draws fronts of 2 or 3 objectives, not {width}")
     objectives = given.shape[1]
     reference = numpy.zeros(objectives) if ref is None else numpy.asarray(ref, dtype=numpy.float64)
-    # The engine's shares also check the front as volume() does.
-    shares = exclusive_volumes(given, reference, maximise=maximise)
+    # Either refuses the front as volume() refuses it; the shares cost about
+    # a volume per point, so only a picture of them computes them.
+    if contributions:
+        shares = exclusive_volumes(given, reference, maximise=maximise)
+    else:
+        volume(given, reference, maximise=maximise)
+        shares = None
     # -1 for a minimised objective: times sign, every objective is maximised.
     sign = numpy.where(_minimised_columns(maximise, objectives), -1.0, 1.0)
 
@@ -113,9 +118,9 @@ def plot(
         figure = pyplot.figure()
         ax = figure.add_subplot(projection="3d") if objectives == 3 else figure.add_subplot()
     if objectives == 2:
-        _draw_two(ax, given, reference, sign, shares if contributions else None)
+        _draw_two(ax, given, reference, sign, shares)
     else:
-        _draw_three(ax, given, reference, sign, shares if contributions else None)
+        _draw_three(ax, given, reference, sign, shares)
     labels = (ax.set_xlabel, ax.set_ylabel, getattr(ax, "set_zlabel", None))
     for axis in range(objectives):
         labels[axis](f"objective {axis + 1} ({'minimised' if sign[axis] < 0 else 'maximised'})")
