@@ -23,7 +23,9 @@
 //   integers (up to eight objectives, where the grid stays small), the same
 //   bits for the points in reverse order and on three threads, and where it
 //   leaves a front to the default engine (an infinite value, a point below
-//   the reference), the default's volume or refusal.
+//   the reference), the default's volume or refusal; and its quick division
+//   (five objectives and more) the same bits with its lists given no room
+//   beyond the front's rows and with its top cut into tasks on threads.
 //
 // The reference point is chosen by the input's length, so that every input
 // stays a plain point file: the origin, the componentwise minimum of the
@@ -32,6 +34,7 @@
 // The reader refuses NaN, but the engine must still survive it (its sort
 // must stay in bounds and finish): a value of exactly 999 or -999 stands for
 // a NaN of that sign.
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -50,6 +53,7 @@
 
 #include "engine/engine.h"
 #include "fast/fast.h"
+#include "fast/quick.h"
 #include "tasks/parallel.h"
 #include "test_fronts.h"
 
@@ -62,7 +66,7 @@ using hypervolume::testing::Values;
 // Inputs beyond these sizes are only read: the engine's time grows fast with
 // the number of objectives, and a slow input only slows the search.
 constexpr std::int32_t kMaxPoints = 64;
-constexpr std::int32_t kMaxObjectives = 8;
+constexpr std::int32_t kMaxObjectives = 10;
 constexpr std::int32_t kMaxCells = 256;  // points * objectives
 // The brute force counts grid cells: (points + 1)^objectives of them.
 constexpr std::int32_t kBrutePoints = 10;
@@ -260,6 +264,33 @@ Outcome fastOutcome(const std::vector<double>& flat, const Front& front, const V
 
 bool sameOutcome(const Outcome& a, const Outcome& b) { return a.refusal == b.refusal && sameBits(a.volume, b.volume); }
 
+// The quick division reached directly, on a front the fast engine takes:
+// the entry's bits with room in its lists for the front's rows alone (every
+// sub-box then filters them) and on three threads, its top cut into tasks.
+void checkQuickDivision(const std::vector<Values>& rows, const Values& reference, const Outcome& fast) {
+  if (!fast.refusal.empty()) return;
+  hypervolume::testing::OwnedFront owned(rows);
+  Front front = owned.front();
+  const int d = front.valueCount;
+  std::atomic<bool> leftRange{false};
+  std::fenv_t environment;
+  std::feholdexcept(&environment);  // the entry computes out-of-range fronts otherwise
+  hypervolume::fast::QuickSpace tight(front.pointCount, d);
+  tight.listCapacity = static_cast<std::size_t>(front.pointCount) * static_cast<std::size_t>(d);
+  const double filtered =
+      hypervolume::fast::quickVolume(front.points, front.pointCount, d, reference.data(), tight, 1, nullptr, leftRange);
+  const std::int64_t delay = hypervolume::helperDelayMicroseconds.exchange(0);
+  hypervolume::fast::QuickSpace space(front.pointCount, d);
+  const double threaded =
+      hypervolume::fast::quickVolume(front.points, front.pointCount, d, reference.data(), space, 3, nullptr, leftRange);
+  hypervolume::helperDelayMicroseconds = delay;
+  const bool inRange = std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) == 0 && !leftRange.load();
+  std::feupdateenv(&environment);
+  if (!inRange) return;
+  if (!sameBits(filtered, fast.volume)) fail("the quick division with its lists full differs", filtered, fast.volume);
+  if (!sameBits(threaded, fast.volume)) fail("the quick division on three threads differs", threaded, fast.volume);
+}
+
 // The fast engine through the entry: the default's outcome where it leaves
 // the front to it; otherwise the same bits for the points in reverse order
 // and on three threads, and on small integers the brute force's.
@@ -285,6 +316,7 @@ void checkFastEngine(const std::vector<double>& flat, const Front& front, const 
   if (!sameOutcome(threaded, fast)) {
     fail("the fast engine on three threads differs from one", threaded.volume, fast.volume);
   }
+  if (front.valueCount >= 5) checkQuickDivision(rows, reference, fast);
   const double cells = std::pow(front.pointCount + 1.0, front.valueCount);
   if (smallIntegers(rows, reference) && front.valueCount > 0 && cells <= kFastBruteCells) {
     const double brute = hypervolume::testing::bruteForceVolume(rows, reference);

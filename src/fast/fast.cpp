@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "fast/quick.h"
 #include "fast/slices.h"
+#include "fast/staircase2.h"
 #include "fast/sweep3.h"
 #include "fast/sweep4.h"
 #include "tasks/parallel.h"
@@ -58,25 +60,6 @@ double largestValue(Front ps, const double* r) {
   return length;
 }
 
-// Two objectives: by decreasing first value, each point that rises above
-// the points before it adds the strip between its second value and theirs.
-double staircaseSum(Front ps, const double* r) {
-  Point* rows = ps.points;
-  std::sort(rows, rows + ps.pointCount, [](const Point& a, const Point& b) {
-    if (a.values[0] != b.values[0]) return a.values[0] > b.values[0];
-    return a.values[1] > b.values[1];
-  });
-  double area = 0.0;
-  double height = r[1];
-  for (std::int32_t i = 0; i < ps.pointCount; ++i) {
-    const double* v = rows[i].values;
-    if (!(v[1] > height) || !(v[0] > r[0])) continue;
-    area = area + (v[0] - r[0]) * (v[1] - height);
-    height = v[1];
-  }
-  return area;
-}
-
 // The volume by the method for ps's number of objectives.
 double methodVolume(Front ps, const double* reference, const Options& options, std::atomic<bool>& helpersLeftRange) {
   const std::int32_t m = ps.pointCount;
@@ -85,8 +68,10 @@ double methodVolume(Front ps, const double* reference, const Options& options, s
   switch (d) {
     case 1:
       return onOneThread(progress, [&] { return largestValue(ps, reference); });
-    case 2:
-      return onOneThread(progress, [&] { return staircaseSum(ps, reference); });
+    case 2: {
+      fast::Staircase2Space space(m);
+      return onOneThread(progress, [&] { return fast::staircase2(ps.points, m, reference, space); });
+    }
     case 3: {
       fast::Sweep3Space space(m);
       return onOneThread(progress, [&] { return fast::sweep3(ps.points, m, reference, space); });
@@ -94,6 +79,16 @@ double methodVolume(Front ps, const double* reference, const Options& options, s
     case 4: {
       fast::Sweep4Space space(m);
       return onOneThread(progress, [&] { return fast::sweep4(ps.points, m, reference, space); });
+    }
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10: {
+      const int threads = threadCount(options);
+      fast::QuickSpace space(m, d);
+      return fast::quickVolume(ps.points, m, d, reference, space, threads, progress, helpersLeftRange);
     }
     default: {
       const int threads = threadCount(options);

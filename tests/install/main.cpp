@@ -59,15 +59,18 @@ int main() {
              hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin), fiveObjectives);
 
   // The fast engine, on one thread and on four: on this front its bits
-  // happen to be the default's.
+  // differ from the default's in the last place.
+  const double fiveObjectivesFast = 0x1.516db0dd82fd6p-5;
   hypervolume::Options fast;
   fast.engine = hypervolume::Engine::kFast;
   fast.threads = 1;
   expectBits("five objectives, fast engine",
-             hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin, fast), fiveObjectives);
+             hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin, fast),
+             fiveObjectivesFast);
   fast.threads = 4;
   expectBits("five objectives, fast engine on four threads",
-             hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin, fast), fiveObjectives);
+             hypervolume::frontVolume(rows.data(), front.pointCount, front.valueCount, origin, fast),
+             fiveObjectivesFast);
 
   // The README's example, as it stands there.
   const double points[] = {1, 3, 2,  3, 1, 2,  2, 2, 1};  // 3 points, row by row

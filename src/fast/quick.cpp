@@ -1,0 +1,502 @@
+// The divide and conquer of the improved quick hypervolume, after the
+// description of Jaszkiewicz ("Improved quick hypervolume algorithm",
+// Computers & Operations Research 90, 2018), in the maximising orientation.
+//
+// A box [lower, upper] of the objective space holds the points that reach
+// into it (every value above `lower`), each clipped to `upper`. The pivot,
+// the clipped point of the largest volume in the box, covers [lower, p];
+// what the box holds beyond it falls into d disjoint sub-boxes, one per
+// objective i: objectives before i at most p's value (upper raised no
+// further than p), objective i above p's (lower raised to p's), the rest
+// as in the box. A point reaches into sub-box i exactly when its value i
+// exceeds p's, so every point that p covers drops out, and each sub-box is
+// measured the same way. The volume of the box is p's box plus the
+// sub-boxes' volumes, added in the order of the objectives.
+//
+// Why its bits depend on the set of points alone: the pivot is chosen by
+// volume, ties by the sweep order of the clipped values, and a sub-box's
+// points are a function of the box; a point that another one covers goes
+// into no sub-box its coverer misses and is never chosen over it, so it
+// drops out, once the coverer is the pivot, without having changed a term.
+// Repeated points are covered points. The lists of the sub-boxes are only
+// how their points are found: a sub-box whose list does not fit the space
+// filters the list of the nearest box above it that has one instead, with
+// the same terms.
+//
+// The division runs on an explicit stack, so no recursion is deeper than a
+// call; it is as deep as the front has points at worst, and the space holds
+// that many levels.
+#include "fast/quick.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "fast/common.h"
+#include "tasks/parallel.h"
+
+namespace hypervolume::fast {
+
+
+namespace {
+
+std::size_t atLeastOne(std::int32_t count) { return static_cast<std::size_t>(std::max(count, 1)); }
+
+}  // namespace
+
+// Rows of values that the lists hold per point of the front: the front's
+// own and those of the sub-boxes on the way down.
+constexpr std::size_t kListsPerPoint = 4;
+
+namespace {
+
+using Frame = QuickSpace::Frame;
+
+// D is the number of objectives when known at compile time, else 0.
+template <int D>
+class Quick {
+ public:
+  Quick(QuickSpace& space, int d)
+      : lists_(space.lists.get()),
+        picked_(space.picked.get()),
+        listCapacity_(static_cast<std::int64_t>(space.listCapacity)),
+        boxes_(space.boxes.get()),
+        frames_(space.frames.get()),
+        d_(D > 0 ? D : d) {}
+
+  // The volume of the box [lower, upper] holding the points of the first
+  // `count` rows of `lists` that reach into it (all of them when `exact`).
+  double measure(const double* lower, const double* upper, std::int32_t count, bool exact) {
+    const std::size_t n = stride();
+    std::copy(lower, lower + n, lowerAt(0));
+    std::copy(upper, upper + n, upperAt(0));
+    frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, -1, 0.0, -1};
+    std::int32_t depth = 0;
+    for (;;) {
+      Frame& frame = frames_[depth];
+      if (frame.next < 0 && !choosePivot(depth)) return 0.0;  // only the top can be empty
+      if (descend(depth)) {
+        ++depth;
+        continue;
+      }
+      // Every sub-box measured: the box's volume goes to the box above.
+      const double volume = frame.sum;
+      if (depth == 0) return volume;
+      --depth;
+      frames_[depth].sum = frames_[depth].sum + volume;
+    }
+  }
+
+  double* lowerAt(std::int32_t depth) { return boxes_ + static_cast<std::size_t>(depth) * 3 * stride(); }
+  double* upperAt(std::int32_t depth) { return lowerAt(depth) + stride(); }
+  double* pivotAt(std::int32_t depth) { return lowerAt(depth) + 2 * stride(); }
+
+ public:
+  int objectives() const { return D > 0 ? D : d_; }
+  std::size_t stride() const { return static_cast<std::size_t>(objectives()); }
+  const double* row(const Frame& frame, std::int32_t k) const {
+    return lists_ + frame.list + static_cast<std::int64_t>(k) * static_cast<std::int64_t>(stride());
+  }
+
+  // Calls f with each member of the box of level `depth`, its values not
+  // yet clipped to the box when the list is not exact.
+  template <class F>
+  void forEachMember(std::int32_t depth, F&& f) {
+    const Frame& frame = frames_[depth];
+    if (frame.exact) {
+      for (std::int32_t k = 0; k < frame.count; ++k) f(row(frame, k));
+      return;
+    }
+    const double* lower = lowerAt(depth);
+    const int n = objectives();
+    for (std::int32_t k = 0; k < frame.count; ++k) {
+      const double* q = row(frame, k);
+      bool inside = true;
+      for (int j = 0; j < n; ++j) inside = inside & (q[j] > lower[j]);
+      if (inside) f(q);
+    }
+  }
+
+  // The volume of q, clipped to upper, above lower.
+  double clippedVolume(const double* q, const double* lower, const double* upper) const {
+    const int n = objectives();
+    double volume = std::min(q[0], upper[0]) - lower[0];
+    for (int j = 1; j < n; ++j) volume = volume * (std::min(q[j], upper[j]) - lower[j]);
+    return volume;
+  }
+
+  // True when q clipped comes before o clipped in the sweep order.
+  bool clippedBefore(const double* q, const double* o, const double* upper) const {
+    for (int j = objectives() - 1; j >= 0; --j) {
+      const double a = std::min(q[j], upper[j]);
+      const double b = std::min(o[j], upper[j]);
+      if (a != b) return a > b;
+    }
+    return false;
+  }
+
+  // Whether (volume, q) beats the best so far: by volume, ties by the sweep
+  // order, so that the choice depends on the values alone.
+  bool beats(double volume, const double* q, double bestVolume, const double* best, const double* upper) const {
+    return best == nullptr || volume > bestVolume || (volume == bestVolume && clippedBefore(q, best, upper));
+  }
+
+ private:
+  // Sets the pivot of the box of level `depth`, the frame's sum to its box
+  // and the next sub-box to the first. False when the box holds no point.
+  // A box whose members are found by filtering gets its own rows, clipped,
+  // where they fit.
+  bool choosePivot(std::int32_t depth) {
+    Frame& frame = frames_[depth];
+    const double* upper = upperAt(depth);
+    const double* best = nullptr;
+    double bestVolume = 0.0;
+    if (frame.exact && frame.pivot >= 0) {
+      best = row(frame, frame.pivot);
+      bestVolume = frame.sum;
+    } else {
+      const double* lower = lowerAt(depth);
+      const int n = objectives();
+      const std::int64_t width = static_cast<std::int64_t>(stride());
+      const bool copy = !frame.exact && frame.top + static_cast<std::int64_t>(frame.count) * width <= listCapacity_;
+      double* out = lists_ + frame.top;
+      std::int32_t count = 0;
+      forEachMember(depth, [&](const double* q) {
+        const double volume = clippedVolume(q, lower, upper);
+        if (copy) {
+          double* clipped = out + static_cast<std::int64_t>(count++) * width;
+          for (int j = 0; j < n; ++j) clipped[j] = std::min(q[j], upper[j]);
+          q = clipped;
+        }
+        if (beats(volume, q, bestVolume, best, upper)) {
+          best = q;
+          bestVolume = volume;
+        }
+      });
+      if (copy) {
+        frame.list = frame.top;
+        frame.count = count;
+        frame.top = frame.top + static_cast<std::int64_t>(count) * width;
+        frame.exact = true;
+      }
+    }
+    frame.next = objectives();  // no sub-box, unless a pivot is found
+    frame.sum = 0.0;
+    if (best == nullptr) return false;
+    const int n = objectives();
+    double* pivot = pivotAt(depth);
+    for (int j = 0; j < n; ++j) pivot[j] = std::min(best[j], upper[j]);
+    frame.sum = bestVolume;
+    frame.next = 0;
+    return true;
+  }
+
+  // Sets up the next sub-box of level `depth` that holds three points or
+  // more as level depth + 1, its rows clipped and its pivot found on the
+  // way where they fit, and returns true; adds the volumes of the sub-boxes
+  // of fewer points to the sum, with the terms the division would find for
+  // them. False when no sub-box is left.
+  bool descend(std::int32_t depth) {
+    Frame& frame = frames_[depth];
+    const int n = objectives();
+    const std::int64_t width = static_cast<std::int64_t>(stride());
+    const double* lower = lowerAt(depth);
+    const double* upper = upperAt(depth);
+    const double* pivot = pivotAt(depth);
+    for (int i = frame.next; i < n; ++i) {
+      if (!(upper[i] > pivot[i])) continue;
+      double* childLower = lowerAt(depth + 1);
+      double* childUpper = upperAt(depth + 1);
+      for (int j = 0; j < n; ++j) {
+        childLower[j] = lower[j];
+        childUpper[j] = j < i ? pivot[j] : upper[j];
+      }
+      childLower[i] = pivot[i];
+      const double limit = pivot[i];
+      const std::int64_t start = frame.top;
+      Frame& child = frames_[depth + 1];
+
+      if (!frame.exact) {
+        // Members are found by filtering: the sub-box filters the same rows.
+        std::int32_t count = 0;
+        forEachMember(depth, [&](const double* q) { count += q[i] > limit; });
+        if (count == 0) continue;
+        frame.next = i + 1;
+        child = Frame{frame.list, frame.count, frame.top, false, -1, 0.0, -1};
+        return true;
+      }
+
+      // The members that reach into the sub-box, without a branch per row.
+      std::int32_t* picked = picked_;
+      std::int32_t count = 0;
+      const double* rows = lists_ + frame.list;
+      for (std::int32_t k = 0; k < frame.count; ++k) {
+        picked[count] = k;
+        count += rows[static_cast<std::int64_t>(k) * width + i] > limit;
+      }
+      if (count == 0) continue;
+      if (count == 1) {
+        frame.sum = frame.sum + clippedVolume(row(frame, picked[0]), childLower, childUpper);
+        continue;
+      }
+      if (start + static_cast<std::int64_t>(count) * width > listCapacity_) {
+        frame.next = i + 1;
+        child = Frame{frame.list, frame.count, frame.top, false, -1, 0.0, -1};
+        return true;
+      }
+      double* out = lists_ + start;
+      std::int32_t best = 0;
+      double bestVolume = 0.0;
+      for (std::int32_t c = 0; c < count; ++c) {
+        const double* q = row(frame, picked[c]);
+        double* clipped = out + static_cast<std::int64_t>(c) * width;
+        double volume = 1.0;
+        for (int j = 0; j < n; ++j) {
+          clipped[j] = std::min(q[j], childUpper[j]);
+          volume = j == 0 ? clipped[0] - childLower[0] : volume * (clipped[j] - childLower[j]);
+        }
+        if (c == 0 || beats(volume, clipped, bestVolume, out + best * width, childUpper)) {
+          best = c;
+          bestVolume = volume;
+        }
+      }
+      if (count == 2) {
+        frame.sum = frame.sum + pairVolume(out, best, bestVolume, childLower, childUpper);
+        continue;
+      }
+      frame.next = i + 1;
+      child = Frame{start, count, start + count * width, true, -1, bestVolume, best};
+      return true;
+    }
+    frame.next = n;
+    return false;
+  }
+
+  // The volume of a sub-box of two clipped rows, as the division finds it:
+  // the pivot's box, then for each objective where the other row reaches
+  // beyond the pivot, the other row's box in that sub-box.
+  double pairVolume(const double* rows, std::int32_t best, double bestVolume, const double* lower,
+                    const double* upper) const {
+    const int n = objectives();
+    const double* p = rows + best * static_cast<std::int64_t>(stride());
+    const double* q = rows + (1 - best) * static_cast<std::int64_t>(stride());
+    double sum = bestVolume;
+    for (int i = 0; i < n; ++i) {
+      if (!(q[i] > p[i])) continue;
+      double volume = 1.0;
+      for (int j = 0; j < n; ++j) {
+        const double top = j < i ? std::min(q[j], p[j]) : std::min(q[j], upper[j]);
+        const double bottom = j == i ? p[i] : lower[j];
+        volume = j == 0 ? top - bottom : volume * (top - bottom);
+      }
+      sum = sum + volume;
+    }
+    return sum;
+  }
+
+  double* lists_;
+  std::int32_t* picked_;
+  std::int64_t listCapacity_;
+  double* boxes_;
+  Frame* frames_;
+  int d_;
+};
+
+template <class F>
+auto withObjectives(int d, F&& f) {
+  switch (d) {
+    case 5: return f(std::integral_constant<int, 5>{});
+    case 6: return f(std::integral_constant<int, 6>{});
+    case 7: return f(std::integral_constant<int, 7>{});
+    case 8: return f(std::integral_constant<int, 8>{});
+    default: return f(std::integral_constant<int, 0>{});
+  }
+}
+
+}  // namespace
+
+QuickSpace::QuickSpace(std::int32_t capacity_, int objectives_)
+    : capacity(capacity_),
+      objectives(objectives_),
+      listCapacity(atLeastOne(capacity_) * static_cast<std::size_t>(objectives_) * kListsPerPoint),
+      lists(new double[listCapacity]),
+      boxes(new double[(atLeastOne(capacity_) + 2) * 3 * static_cast<std::size_t>(objectives_)]),
+      frames(new Frame[atLeastOne(capacity_) + 2]),
+      picked(new std::int32_t[atLeastOne(capacity_)]) {}
+
+// --- The top of the division on several threads ----------------------------------
+//
+// Every box's volume is the same, bit for bit, whichever thread measures it
+// and from whichever rows: the sub-boxes of a box depend on the box and the
+// front alone. So the calling thread cuts the top of the division into
+// boxes, splitting the box of the most points until there are a few per
+// thread; the task driver (parallel.h) hands them to threads, each measuring
+// a box from the front's rows in a space of its own; and the volumes are
+// added up the cut in the division's order.
+
+namespace {
+
+// A box of the cut: split into the sub-boxes children[first, first + count)
+// that hold a point, or a task.
+struct Cut {
+  std::int32_t first = -1;
+  std::int32_t children = 0;
+  std::int32_t points = 0;
+  double box = 0.0;     // the pivot's box, once split
+  double volume = 0.0;
+};
+
+// Splits of the cut at most per task wanted, and tasks wanted per thread.
+constexpr std::int32_t kSplitsPerTask = 4;
+constexpr std::int32_t kTasksPerThread = 8;
+
+// A helper thread's space, for the one run it helps with: the task driver
+// starts helpers for a run and ends them with it.
+thread_local std::unique_ptr<QuickSpace> helperSpace;
+
+template <int D>
+double onThreads(QuickSpace& space, std::int32_t m, int d, const double* r, int threads, Progress* progress,
+                 std::atomic<bool>& helpersLeftRange) {
+  const std::size_t n = static_cast<std::size_t>(d);
+  const std::int32_t wanted = kTasksPerThread * threads;
+  const std::int32_t most = 1 + kSplitsPerTask * wanted * d;
+  const std::unique_ptr<Cut[]> cutSpace(new Cut[static_cast<std::size_t>(most)]);
+  const std::unique_ptr<double[]> corners(new double[static_cast<std::size_t>(most) * 2 * n]);
+  const std::unique_ptr<std::int32_t[]> taskSpace(new std::int32_t[static_cast<std::size_t>(most)]);
+  Cut* cut = cutSpace.get();
+  std::int32_t* tasks = taskSpace.get();
+  const auto lowerOf = [&](std::int32_t c) { return corners.get() + static_cast<std::size_t>(c) * 2 * n; };
+  const auto upperOf = [&](std::int32_t c) { return lowerOf(c) + n; };
+  Quick<D> quick(space, d);
+  const double* rows = space.lists.get();
+
+  std::copy(r, r + d, lowerOf(0));
+  std::fill(upperOf(0), upperOf(0) + d, std::numeric_limits<double>::infinity());
+  cut[0].points = m;
+  std::int32_t size = 1;
+  std::int32_t leaves = 1;
+  for (std::int32_t split = 0; split < kSplitsPerTask * wanted && leaves < wanted; ++split) {
+    // The task of the most points, unless it is too small to split.
+    std::int32_t largest = -1;
+    for (std::int32_t c = 0; c < size; ++c) {
+      if (cut[c].first < 0 && cut[c].points >= 3 && (largest < 0 || cut[c].points > cut[largest].points)) largest = c;
+    }
+    if (largest < 0 || size + d > most) break;
+    Cut& box = cut[largest];
+    const double* lower = lowerOf(largest);
+    const double* upper = upperOf(largest);
+    const double* best = nullptr;
+    double bestVolume = 0.0;
+    for (std::int32_t k = 0; k < m; ++k) {
+      const double* q = rows + static_cast<std::size_t>(k) * n;
+      bool inside = true;
+      for (int j = 0; j < d; ++j) inside = inside & (q[j] > lower[j]);
+      if (!inside) continue;
+      const double volume = quick.clippedVolume(q, lower, upper);
+      if (quick.beats(volume, q, bestVolume, best, upper)) {
+        best = q;
+        bestVolume = volume;
+      }
+    }
+    double pivot[64];
+    for (int j = 0; j < d; ++j) pivot[j] = std::min(best[j], upper[j]);
+    box.box = bestVolume;
+    box.first = size;
+    for (int i = 0; i < d; ++i) {
+      if (!(upper[i] > pivot[i])) continue;
+      double* childLower = lowerOf(size);
+      double* childUpper = upperOf(size);
+      for (int j = 0; j < d; ++j) {
+        childLower[j] = lower[j];
+        childUpper[j] = j < i ? pivot[j] : upper[j];
+      }
+      childLower[i] = pivot[i];
+      std::int32_t points = 0;
+      for (std::int32_t k = 0; k < m; ++k) {
+        const double* q = rows + static_cast<std::size_t>(k) * n;
+        bool inside = true;
+        for (int j = 0; j < d; ++j) inside = inside & (q[j] > childLower[j]);
+        points += inside;
+      }
+      if (points == 0) continue;
+      cut[size] = Cut{};
+      cut[size++].points = points;
+    }
+    box.children = size - box.first;
+    leaves += box.children - 1;
+  }
+
+  // The tasks, the boxes of the most points first.
+  std::int32_t taskCount = 0;
+  for (std::int32_t c = 0; c < size; ++c) {
+    if (cut[c].first < 0) tasks[taskCount++] = c;
+  }
+  std::stable_sort(tasks, tasks + taskCount,
+                   [&](std::int32_t a, std::int32_t b) { return cut[a].points > cut[b].points; });
+  const std::int32_t capacity = space.capacity;
+  runIndexedTasks(
+      taskCount, threads,
+      [&] {
+        helperSpace = std::make_unique<QuickSpace>(capacity, d);
+        std::copy(rows, rows + static_cast<std::size_t>(m) * n, helperSpace->lists.get());
+      },
+      [&](std::int32_t task) {
+        const std::int32_t c = tasks[task];
+        Quick<D> measurer(helperSpace ? *helperSpace : space, d);
+        cut[c].volume = measurer.measure(lowerOf(c), upperOf(c), m, false);
+        // Helpers start with their flags clear; the calling thread's own
+        // are read by the caller.
+        if (helperSpace && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) != 0) helpersLeftRange = true;
+      },
+      progress, [&](std::int32_t task) { return std::int64_t{cut[tasks[task]].points}; });
+
+  // Up the cut: children are made after their box.
+  for (std::int32_t c = size - 1; c >= 0; --c) {
+    if (cut[c].first < 0) continue;
+    double volume = cut[c].box;
+    for (std::int32_t k = 0; k < cut[c].children; ++k) volume = volume + cut[cut[c].first + k].volume;
+    cut[c].volume = volume;
+  }
+  return cut[0].volume;
+}
+
+}  // namespace
+
+double quickVolume(const Point* rows, std::int32_t m, int d, const double* r, QuickSpace& space, int threads,
+                   Progress* progress, std::atomic<bool>& helpersLeftRange) {
+  // The solid points, in the caller's order (no term depends on it).
+  const std::size_t n = static_cast<std::size_t>(d);
+  std::int32_t solid = 0;
+  for (std::int32_t i = 0; i < m; ++i) {
+    const double* v = rows[i].values;
+    bool above = true;
+    for (int j = 0; j < d; ++j) above = above && v[j] > r[j];
+    if (!above) continue;
+    std::copy(v, v + d, space.lists.get() + static_cast<std::size_t>(solid) * n);
+    ++solid;
+  }
+  if (solid == 0) return 0.0;
+  // Below a few tasks per thread the threads would cost more than they save.
+  if (threads > 1 && solid >= std::int64_t{kTasksPerThread} * threads && d <= 64) {
+    return withObjectives(d, [&](auto objectives) {
+      return onThreads<decltype(objectives)::value>(space, solid, d, r, threads, progress, helpersLeftRange);
+    });
+  }
+  if (progress != nullptr) progress->total += 1;
+  double volume = 0.0;
+  {
+    volume = withObjectives(d, [&](auto objectives) {
+      Quick<decltype(objectives)::value> quick(space, d);
+      double* infinite = quick.upperAt(space.capacity + 1);  // the spare level's slots
+      std::fill(infinite, infinite + d, std::numeric_limits<double>::infinity());
+      return quick.measure(r, infinite, solid, true);
+    });
+  }
+  if (progress != nullptr) progress->done += 1;
+  return volume;
+}
+
+}  // namespace hypervolume::fast

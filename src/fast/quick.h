@@ -1,0 +1,55 @@
+// Five to seven objectives: the divide and conquer of the improved quick
+// hypervolume (Jaszkiewicz, "Improved quick hypervolume algorithm",
+// Computers & Operations Research 90, 2018). A box of the objective space
+// is measured by the point of the largest volume in it, plus the rest of
+// the box cut into one sub-box per objective, each measured the same way
+// with the points that reach into it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <hypervolume/hypervolume.h>
+
+namespace hypervolume::fast {
+
+// Scratch memory of the division for up to `capacity` points of
+// `objectives` values: the points' values, the lists of the sub-boxes
+// being measured (capacity * objectives indices), and per level of the
+// division its box and its pivot (3 * objectives doubles, capacity + 1
+// levels); at most capacity * (4.5 * objectives + 2) doubles in all.
+struct QuickSpace {
+  QuickSpace(std::int32_t capacity, int objectives);
+  std::int32_t capacity;
+  int objectives;
+  std::size_t listCapacity;             // doubles that `lists` holds
+  std::unique_ptr<double[]> lists;      // the front's solid points, then the clipped points of the sub-boxes on the way down
+  std::unique_ptr<double[]> boxes;          // per level: lower corner, upper corner, pivot
+  struct Frame {
+    std::int64_t list;    // where the members' rows start in `lists`, or the rows they are filtered from
+    std::int32_t count;   // its rows
+    std::int64_t top;     // where a sub-box's rows may start
+    bool exact;           // whether the rows are exactly the members, clipped
+    int next;             // the next sub-box to measure; -1 before the pivot is chosen
+    double sum;           // the pivot's box plus the sub-boxes measured so far (on entry: the pivot's box)
+    std::int32_t pivot;   // the pivot's row on entry, when known
+  };
+  std::unique_ptr<Frame[]> frames;          // per level
+  std::unique_ptr<std::int32_t[]> picked;   // the members of a box that reach into a sub-box
+};
+
+// The volume of the first d values of m rows, bounded by r; every value
+// finite and at or above r's, d >= 2. Needs m and d within the space's
+// sizes; reads the rows, never reorders them, and allocates nothing. With
+// threads > 1 the top of the division is cut into sub-boxes that the task
+// driver (parallel.h) measures on up to that many threads, each helper in a
+// space of its own that it allocates before it starts, with the same bits
+// as on one thread; a helper whose arithmetic overflows or underflows sets
+// `helpersLeftRange`. Progress (may be null) counts the sub-boxes, or one
+// unit on one thread.
+double quickVolume(const Point* rows, std::int32_t m, int d, const double* r, QuickSpace& space, int threads,
+                   Progress* progress, std::atomic<bool>& helpersLeftRange);
+
+}  // namespace hypervolume::fast

@@ -1,0 +1,204 @@
+// The quick division of the fast engine (five to ten objectives) and its
+// radix-sorted two-objective staircase, reached directly: exact agreement
+// with the brute force on small integers, agreement with the default
+// engine on real fronts, and the same bits for every order of the points,
+// every room its lists are given (a sub-box that does not fit filters the
+// rows above it) and every thread count (the top of the division is cut
+// into tasks).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <hypervolume/hypervolume.h>
+
+#include "engine/engine.h"
+#include "entry/entry.h"
+#include "fast/quick.h"
+#include "fast/staircase2.h"
+#include "tasks/parallel.h"
+#include "test_fronts.h"
+
+namespace hypervolume::testing {
+namespace {
+
+// The division's volume of the points on `threads` threads, with lists of
+// `listRows` rows of values per point (0: the space's own room).
+double quickOf(const std::vector<Values>& points, const Values& reference, int threads = 1, double listRows = 0) {
+  OwnedFront owned(points);
+  Front front = owned.front();
+  const int d = static_cast<int>(reference.size());
+  fast::QuickSpace space(front.pointCount, d);
+  if (listRows > 0) {
+    space.listCapacity = static_cast<std::size_t>(listRows * front.pointCount * d);
+  }
+  std::atomic<bool> leftRange{false};
+  const double volume = fast::quickVolume(front.points, front.pointCount, d, reference.data(), space, threads,
+                                          nullptr, leftRange);
+  EXPECT_FALSE(leftRange.load());
+  return volume;
+}
+
+double defaultOf(const std::vector<Values>& points, const Values& reference) {
+  OwnedFront owned(points);
+  Front front = owned.front();
+  armEngine(front.pointCount, front.valueCount, reference.data());
+  Options options;
+  options.threads = 1;
+  return standardVolume(front, options);
+}
+
+double fastOf(const std::vector<Values>& points, const Values& reference) {
+  OwnedFront owned(points);
+  Front front = owned.front();
+  Options options;
+  options.threads = 1;
+  options.engine = Engine::kFast;
+  return volumeOfRecords(front, reference.data(), options);
+}
+
+// Mutually non-dominated points summing to 1, with covered and repeated
+// points mixed in.
+std::vector<Values> realFront(std::mt19937_64& random, int d, int count) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<Values> points;
+  for (int i = 0; i < count; ++i) {
+    Values p(static_cast<std::size_t>(d));
+    double sum = 0.0;
+    for (double& v : p) sum += v = -std::log(1.0 - unit(random));
+    for (double& v : p) v /= sum;
+    points.push_back(p);
+  }
+  for (int k = 0; k < count / 4; ++k) {
+    Values p = points[random() % points.size()];
+    for (double& v : p) v *= random() % 3 == 0 ? 1.0 : unit(random);
+    points.push_back(p);
+    points.push_back(points[random() % points.size()]);
+  }
+  std::shuffle(points.begin(), points.end(), random);
+  return points;
+}
+
+// Room for the front's rows alone (every sub-box filters them), for a
+// little more, and the space's own.
+const double kListRoom[] = {1.0, 1.5, 0.0};
+
+// Small integers: every operation is exact, so the division gives the
+// brute force's bits, whatever room its lists have and on any threads.
+TEST(QuickDivision, AgreesWithBruteForceOnSmallIntegerFronts) {
+  const std::int64_t delay = helperDelayMicroseconds.exchange(0);
+  std::mt19937_64 random(71);
+  // objectives | most points | largest value
+  const int kSizes[][3] = {{5, 24, 5}, {6, 18, 4}, {7, 14, 4}, {8, 12, 3}, {9, 10, 3}, {10, 9, 3}};
+  for (const auto& [d, most, top] : kSizes) {
+    for (int trial = 0; trial < 30; ++trial) {
+      const int count = 1 + static_cast<int>(random() % static_cast<unsigned>(most));
+      std::vector<Values> points = randomIntegerFront(random, d, count, top);
+      if (trial % 2 == 1) {
+        for (Values& p : points) {
+          for (double& v : p) v += random() % 6 == 0 ? 0 : 1;
+        }
+      }
+      const Values origin(static_cast<std::size_t>(d), 0.0);
+      const double expected = bruteForceVolume(points, origin);
+      SCOPED_TRACE(std::to_string(d) + " objectives, trial " + std::to_string(trial));
+      ASSERT_EQ(bits(fastOf(points, origin)), bits(expected)) << hex(fastOf(points, origin)) << " vs " << hex(expected);
+      for (const double room : kListRoom) {
+        EXPECT_EQ(bits(quickOf(points, origin, 1, room)), bits(expected)) << "lists of " << room;
+      }
+      EXPECT_EQ(bits(quickOf(points, origin, 3)), bits(expected)) << "three threads";
+    }
+  }
+  helperDelayMicroseconds = delay;
+}
+
+// Real fronts with covered and repeated points: within the bound of the
+// fast engine's other tests of the default engine, and bit for bit the
+// same for every order, room and thread count.
+TEST(QuickDivision, SameBitsForEveryOrderRoomAndThreadCount) {
+  const std::int64_t delay = helperDelayMicroseconds.exchange(0);
+  std::mt19937_64 random(73);
+  // objectives | points before the covered and repeated ones
+  const int kSizes[][2] = {{5, 600}, {6, 300}, {7, 160}, {8, 90}, {9, 60}, {10, 45}};
+  for (const auto& [d, count] : kSizes) {
+    SCOPED_TRACE(std::to_string(d) + " objectives");
+    const Values origin(static_cast<std::size_t>(d), 0.0);
+    std::vector<Values> points = realFront(random, d, count);
+    const double volume = quickOf(points, origin);
+    const double standard = defaultOf(points, origin);
+    EXPECT_LE(std::fabs(volume - standard), 1e-10 * standard) << hex(volume) << " vs " << hex(standard);
+    EXPECT_EQ(bits(fastOf(points, origin)), bits(volume)) << "through the entry";
+
+    std::vector<Values> shuffled = points;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    EXPECT_EQ(bits(quickOf(shuffled, origin)), bits(volume)) << "shuffled";
+    for (const double room : kListRoom) {
+      EXPECT_EQ(bits(quickOf(shuffled, origin, 1, room)), bits(volume)) << "lists of " << room;
+    }
+    for (const int threads : {2, 3, 7, 16}) {
+      EXPECT_EQ(bits(quickOf(shuffled, origin, threads)), bits(volume)) << threads << " threads";
+    }
+    EXPECT_EQ(bits(quickOf(shuffled, origin, 4, 1.0)), bits(volume)) << "four threads, lists of 1";
+  }
+  helperDelayMicroseconds = delay;
+}
+
+// The staircase sum of the rows sorted by comparison, by decreasing first
+// value and then second: the sum the radix sort must reproduce.
+double comparisonStaircase(std::vector<Values> points, const Values& r) {
+  std::sort(points.begin(), points.end(), [](const Values& a, const Values& b) {
+    return a[0] != b[0] ? a[0] > b[0] : a[1] > b[1];
+  });
+  double area = 0.0;
+  double height = r[1];
+  for (const Values& p : points) {
+    if (!(p[1] > height) || !(p[0] > r[0])) continue;
+    area = area + (p[0] - r[0]) * (p[1] - height);
+    height = p[1];
+  }
+  return area;
+}
+
+// Large enough for the radix sort: points on a quarter circle with many
+// equal first values (of both signs of zero), repeats, covered points and
+// points on the reference; the comparison sort's bits for every order.
+TEST(RadixStaircase, BitsOfTheComparisonSort) {
+  std::mt19937_64 random(79);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  // points | reference
+  const std::pair<int, Values> kCases[] = {{70000, {0.0, 0.0}}, {200000, {-0.5, -2.0}}, {100, {0.0, 0.0}}};
+  for (const auto& [count, reference] : kCases) {
+    std::vector<Values> points;
+    for (int i = 0; i < count; ++i) {
+      const double angle = unit(random) * 1.5707963267948966;
+      double x = std::cos(angle);
+      if (i % 7 == 0) x = std::round(x * 64) / 64;  // shared first values
+      points.push_back({std::max(x, reference[0]), std::max(std::sin(angle), reference[1])});
+    }
+    for (int k = 0; k < count / 10; ++k) {
+      points.push_back(points[random() % points.size()]);
+      // Covered, or on the reference (as -0 where the reference is 0).
+      Values lower = points[random() % points.size()];
+      const std::size_t j = random() % 2;
+      lower[j] = random() % 2 == 0 ? reference[j] : std::max(lower[j] * unit(random), reference[j]);
+      if (lower[j] == 0.0) lower[j] = -0.0;
+      points.push_back(lower);
+    }
+    std::shuffle(points.begin(), points.end(), random);
+    const double expected = comparisonStaircase(points, reference);
+    OwnedFront owned(points);
+    Front front = owned.front();
+    fast::Staircase2Space space(front.pointCount);
+    EXPECT_EQ(bits(fast::staircase2(front.points, front.pointCount, reference.data(), space)), bits(expected))
+        << count << " points";
+    EXPECT_EQ(bits(fastOf(points, reference)), bits(expected)) << count << " points, through the entry";
+  }
+}
+
+}  // namespace
+}  // namespace hypervolume::testing
