@@ -47,6 +47,9 @@ std::size_t atLeastOne(std::int32_t count) { return static_cast<std::size_t>(std
 
 }  // namespace
 
+// Objectives up to which a box of three points is measured inline.
+constexpr int kMostInline = 16;
+
 // Rows of values that the lists hold per point of the front: the front's
 // own and those of the sub-boxes on the way down.
 constexpr std::size_t kListsPerPoint = 4;
@@ -210,16 +213,19 @@ class Quick {
       if (!(upper[i] > pivot[i])) continue;
       double* childLower = lowerAt(depth + 1);
       double* childUpper = upperAt(depth + 1);
-      for (int j = 0; j < n; ++j) {
-        childLower[j] = lower[j];
-        childUpper[j] = j < i ? pivot[j] : upper[j];
-      }
-      childLower[i] = pivot[i];
+      const auto setBox = [&] {
+        for (int j = 0; j < n; ++j) {
+          childLower[j] = lower[j];
+          childUpper[j] = j < i ? pivot[j] : upper[j];
+        }
+        childLower[i] = pivot[i];
+      };
       const double limit = pivot[i];
       const std::int64_t start = frame.top;
       Frame& child = frames_[depth + 1];
 
       if (!frame.exact) {
+        setBox();
         // Members are found by filtering: the sub-box filters the same rows.
         std::int32_t count = 0;
         forEachMember(depth, [&](const double* q) { count += q[i] > limit; });
@@ -238,6 +244,7 @@ class Quick {
         count += rows[static_cast<std::int64_t>(k) * width + i] > limit;
       }
       if (count == 0) continue;
+      setBox();
       if (count == 1) {
         frame.sum = frame.sum + clippedVolume(row(frame, picked[0]), childLower, childUpper);
         continue;
@@ -267,6 +274,10 @@ class Quick {
         frame.sum = frame.sum + pairVolume(out, best, bestVolume, childLower, childUpper);
         continue;
       }
+      if (count == 3 && n <= kMostInline) {
+        frame.sum = frame.sum + tripleVolume(out, best, bestVolume, childLower, childUpper);
+        continue;
+      }
       frame.next = i + 1;
       child = Frame{start, count, start + count * width, true, -1, bestVolume, best};
       return true;
@@ -293,6 +304,55 @@ class Quick {
         volume = j == 0 ? top - bottom : volume * (top - bottom);
       }
       sum = sum + volume;
+    }
+    return sum;
+  }
+
+  // The volume of a sub-box of three clipped rows, as the division finds
+  // it: the pivot's box, then each sub-box of the pivot's that one or both
+  // of the other rows reach into, the rows in their order.
+  double tripleVolume(const double* rows, std::int32_t best, double bestVolume, const double* lower,
+                      const double* upper) const {
+    const int n = objectives();
+    const std::int64_t width = static_cast<std::int64_t>(stride());
+    const double* p = rows + best * width;
+    const double* others[2];
+    for (std::int32_t k = 0, o = 0; k < 3; ++k) {
+      if (k != best) others[o++] = rows + k * width;
+    }
+    double sum = bestVolume;
+    double subLower[kMostInline];
+    double subUpper[kMostInline];
+    double clipped[2 * kMostInline];
+    for (int i = 0; i < n; ++i) {
+      if (!(upper[i] > p[i])) continue;
+      const bool first = others[0][i] > p[i];
+      const bool second = others[1][i] > p[i];
+      if (!first && !second) continue;
+      for (int j = 0; j < n; ++j) {
+        subLower[j] = lower[j];
+        subUpper[j] = j < i ? p[j] : upper[j];
+      }
+      subLower[i] = p[i];
+      if (first != second) {
+        sum = sum + clippedVolume(first ? others[0] : others[1], subLower, subUpper);
+        continue;
+      }
+      std::int32_t pairBest = 0;
+      double pairBestVolume = 0.0;
+      for (std::int32_t c = 0; c < 2; ++c) {
+        double* row = clipped + c * width;
+        double volume = 1.0;
+        for (int j = 0; j < n; ++j) {
+          row[j] = std::min(others[c][j], subUpper[j]);
+          volume = j == 0 ? row[0] - subLower[0] : volume * (row[j] - subLower[j]);
+        }
+        if (c == 0 || beats(volume, row, pairBestVolume, clipped + pairBest * width, subUpper)) {
+          pairBest = c;
+          pairBestVolume = volume;
+        }
+      }
+      sum = sum + pairVolume(clipped, pairBest, pairBestVolume, subLower, subUpper);
     }
     return sum;
   }

@@ -16,10 +16,11 @@
 namespace hypervolume::fast {
 
 // Scratch memory of the division for up to `capacity` points of
-// `objectives` values: the points' values, the lists of the sub-boxes
-// being measured (capacity * objectives indices), and per level of the
-// division its box and its pivot (3 * objectives doubles, capacity + 1
-// levels); at most capacity * (4.5 * objectives + 2) doubles in all.
+// `objectives` values: the rows of the front and of the sub-boxes on the
+// way down (room for 4 * capacity rows; a sub-box that finds no room
+// filters the rows of a box above it instead), and per level of the
+// division (capacity + 2 levels) its box, its pivot and its frame;
+// capacity * (7 * objectives + 6) doubles in all.
 struct QuickSpace {
   QuickSpace(std::int32_t capacity, int objectives);
   std::int32_t capacity;
