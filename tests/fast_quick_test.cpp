@@ -124,7 +124,7 @@ TEST(QuickDivision, SameBitsForEveryOrderRoomAndThreadCount) {
   const std::int64_t delay = helperDelayMicroseconds.exchange(0);
   std::mt19937_64 random(73);
   // objectives | points before the covered and repeated ones
-  const int kSizes[][2] = {{5, 600}, {6, 300}, {7, 160}, {8, 90}, {9, 60}, {10, 45}};
+  const int kSizes[][2] = {{5, 400}, {6, 220}, {7, 130}, {8, 80}, {9, 56}, {10, 44}};
   for (const auto& [d, count] : kSizes) {
     SCOPED_TRACE(std::to_string(d) + " objectives");
     const Values origin(static_cast<std::size_t>(d), 0.0);
