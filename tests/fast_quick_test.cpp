@@ -148,6 +148,27 @@ TEST(QuickDivision, SameBitsForEveryOrderRoomAndThreadCount) {
   helperDelayMicroseconds = delay;
 }
 
+// Every permutation of a few real values: the boxes of all points have
+// equal factors, so many volumes tie exactly and the pivot is decided by
+// the values alone; a choice that followed the order of the rows shows as
+// changed bits when they are shuffled.
+TEST(QuickDivision, TiesBetweenPivotsDecidedByTheValues) {
+  std::mt19937_64 random(83);
+  for (const int d : {5, 6}) {
+    Values p(static_cast<std::size_t>(d));
+    for (int j = 0; j < d; ++j) p[static_cast<std::size_t>(j)] = 0.3 + 0.1 * j + 0.01 * j * j;
+    std::vector<Values> points;
+    do points.push_back(p);
+    while (std::next_permutation(p.begin(), p.end()));
+    const Values origin(static_cast<std::size_t>(d), 0.0);
+    const double volume = quickOf(points, origin);
+    for (int k = 0; k < 4; ++k) {
+      std::shuffle(points.begin(), points.end(), random);
+      EXPECT_EQ(bits(quickOf(points, origin)), bits(volume)) << d << " objectives, shuffle " << k;
+    }
+  }
+}
+
 // The staircase sum of the rows sorted by comparison, by decreasing first
 // value and then second: the sum the radix sort must reproduce.
 double comparisonStaircase(std::vector<Values> points, const Values& r) {
