@@ -6,8 +6,8 @@
 // into it (every value above `lower`), each clipped to `upper`. The pivot,
 // the clipped point of the largest volume in the box, covers [lower, p];
 // what the box holds beyond it falls into d disjoint sub-boxes, one per
-// objective i: objectives before i at most p's value (upper raised no
-// further than p), objective i above p's (lower raised to p's), the rest
+// objective i: objectives before i at most p's value (upper lowered to
+// p's), objective i above p's (lower raised to p's), the rest
 // as in the box. A point reaches into sub-box i exactly when its value i
 // exceeds p's, so every point that p covers drops out, and each sub-box is
 // measured the same way. The volume of the box is p's box plus the
@@ -35,26 +35,21 @@
 #include <limits>
 #include <memory>
 
-#include "fast/common.h"
 #include "tasks/parallel.h"
 
 namespace hypervolume::fast {
-
 
 namespace {
 
 std::size_t atLeastOne(std::int32_t count) { return static_cast<std::size_t>(std::max(count, 1)); }
 
-}  // namespace
-
 // Objectives up to which a box of three points is measured inline.
 constexpr int kMostInline = 16;
 
 // Rows of values that the lists hold per point of the front: the front's
-// own and those of the sub-boxes on the way down.
+// own and those of the sub-boxes on the way down (the fronts of bench/
+// peak near two).
 constexpr std::size_t kListsPerPoint = 4;
-
-namespace {
 
 using Frame = QuickSpace::Frame;
 
@@ -546,15 +541,12 @@ double quickVolume(const Point* rows, std::int32_t m, int d, const double* r, Qu
     });
   }
   if (progress != nullptr) progress->total += 1;
-  double volume = 0.0;
-  {
-    volume = withObjectives(d, [&](auto objectives) {
-      Quick<decltype(objectives)::value> quick(space, d);
-      double* infinite = quick.upperAt(space.capacity + 1);  // the spare level's slots
-      std::fill(infinite, infinite + d, std::numeric_limits<double>::infinity());
-      return quick.measure(r, infinite, solid, true);
-    });
-  }
+  const double volume = withObjectives(d, [&](auto objectives) {
+    Quick<decltype(objectives)::value> quick(space, d);
+    double* infinite = quick.upperAt(space.capacity + 1);  // the spare level's slots
+    std::fill(infinite, infinite + d, std::numeric_limits<double>::infinity());
+    return quick.measure(r, infinite, solid, true);
+  });
   if (progress != nullptr) progress->done += 1;
   return volume;
 }
