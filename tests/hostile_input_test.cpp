@@ -281,6 +281,34 @@ TEST(HostileInput, Table) {
   }
 }
 
+#ifdef HYPERVOLUME_MPI_EXE
+// The table's rows under mpirun -n 3: hypervolume-mpi says and returns
+// exactly what hypervolume does, every rank reading the file, every rank
+// ending. Output that cannot be written is mpirun's to report, not rank 0's.
+TEST(HostileInput, TableUnderMpirun) {
+  for (const HostileCase& c : kCases) {
+    if (c.output != Output::kCaptured) continue;
+    std::string content = c.input;
+    if (c.source == Source::kGenerated) content = c.generate();
+    TempFile file(c.source == Source::kText || c.source == Source::kGenerated ? content : "");
+    std::string path = file.path();
+    if (c.source == Source::kFixture) path = kFixtures + c.input;
+    if (c.source == Source::kPath) path = c.input;
+    if (c.source == Source::kDirectory) path = file.directory();
+    content.clear();
+    content.shrink_to_fit();
+
+    std::vector<std::string> args{"-j", "2", kFileMark};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunLimits limits{kSeconds, 0, ""};
+    limits.program = HYPERVOLUME_MPI_EXE;
+    limits.launcher = {HYPERVOLUME_MPIEXEC, "-q", "--allow-run-as-root", "--oversubscribe", "--mca", "pml", "ob1",
+                       "--mca", "btl", "self,vader", "-n", "3"};
+    expectRun(std::string("mpirun -n 3, ") + c.name, args, path, {c.out, c.err, c.status}, limits);
+  }
+}
+#endif
+
 // Standard output that cannot be written: the result must not pass for success.
 TEST(HostileInput, FullDiskIsAFailure) {
   const TempFile file("1 2\n2 1\n");

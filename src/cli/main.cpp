@@ -25,6 +25,7 @@
 #include <hypervolume/hypervolume.h>
 #include <hypervolume/read.h>
 
+#include "cli/driver.h"
 #include "cli/format.h"
 #include "cli/input.h"
 #include "cli/options.h"
@@ -33,6 +34,22 @@
 
 namespace hypervolume {
 namespace {
+
+// The calling program's hooks, for the one run of runCommandLine.
+const cli::DriverHooks* hooks = nullptr;
+
+// cli::readInput, with the outcome told to the hooks.
+PointFile readTold(const char* path, const ReadOptions& reading) {
+  PointFile file;
+  try {
+    file = cli::readInput(path, reading);
+  } catch (const ReadError& error) {
+    if (hooks->afterRead) hooks->afterRead(nullptr, error.what());
+    throw;
+  }
+  if (hooks->afterRead) hooks->afterRead(&file, nullptr);
+  return file;
+}
 
 // Against `reference`, or the origin when it is empty. With objectives
 // minimised (and negated), a point "below" is beyond the reference point.
@@ -152,7 +169,7 @@ int run(const cli::CommandLine& line) {
   reading.threads = line.threads;
   reading.sets = line.sets;
   reading.pointLines = line.contributions;
-  const PointFile file = cli::readInput(line.file, reading);
+  const PointFile file = readTold(line.file, reading);
   const FrontList& list = file.list;
   if (!cli::reportMisreading(file, line.strict)) return 1;
   warnIgnoredValues(file);
@@ -203,11 +220,17 @@ int start(int argc, char** argv) {
 }  // namespace
 }  // namespace hypervolume
 
-int main(int argc, char** argv) {
+int hypervolume::cli::runCommandLine(int argc, char** argv, const DriverHooks& given) {
+  hypervolume::hooks = &given;
   // A reader that has gone, or a file-size limit, must not end the run
   // unseen: ignored, they make the write fail, and the failure is reported.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // Out of memory and the unforeseen may be this process's alone.
+  const auto fault = [&given](const char* message) {
+    std::fputs(message, stderr);
+    if (given.fault) given.fault(message);
+  };
   try {
     return hypervolume::start(argc, argv);
   } catch (const hypervolume::ReadError& error) {
@@ -215,13 +238,13 @@ int main(int argc, char** argv) {
   } catch (const hypervolume::VolumeError& error) {
     std::fprintf(stderr, "%s\n", error.what());
   } catch (const std::bad_alloc&) {
-    std::fputs("Out of memory\n", stderr);
+    fault("Out of memory\n");
   } catch (const std::exception& error) {
     // Nothing else is foreseen; a failure must still end in one line and
     // status 1, never in an abort.
-    std::fprintf(stderr, "Unexpected error: %s\n", error.what());
+    fault(("Unexpected error: " + std::string(error.what()) + "\n").c_str());
   } catch (...) {
-    std::fputs("Unexpected error\n", stderr);
+    fault("Unexpected error\n");
   }
   return 1;
 }

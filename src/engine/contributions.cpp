@@ -142,7 +142,7 @@ void contributionsOf(Front ps, const double* reference, const std::vector<Standi
   }
   const auto count = static_cast<std::int32_t>(alone.size());
   // On threads, a large bit is shared with the threads that have run out of points.
-  const bool onThreads = threads != 1 || progress != nullptr;
+  const bool onThreads = threads != 1 || progress != nullptr || spreadProcesses() > 1;
   const auto task = [ps, out, &alone, slicing = Slicing{onThreads, reference}](std::int32_t k) {
     const std::int32_t i = alone[static_cast<std::size_t>(k)];
     out[i] = contributionOf(ps, i, slicing);
@@ -152,8 +152,14 @@ void contributionsOf(Front ps, const double* reference, const std::vector<Standi
     return;
   }
   const std::int32_t m = ps.pointCount;
+  // Over processes from five objectives on, as the volume's top level.
+  const TaskResults results{
+      [](std::int32_t) { return std::size_t{1}; },
+      [out, &alone](std::int32_t k, double* slot) { *slot = out[alone[static_cast<std::size_t>(k)]]; },
+      [out, &alone](std::int32_t k, const double* slot) { out[alone[static_cast<std::size_t>(k)]] = *slot; }};
   runIndexedTasksLowestFailure(
-      count, threads, [m, d = ps.valueCount, reference] { armForContributions(m, d, reference); }, task, progress);
+      count, threads, [m, d = ps.valueCount, reference] { armForContributions(m, d, reference); }, task, progress,
+      ps.valueCount >= 5 ? &results : nullptr);
 }
 
 // The first point of least contribution among those no other dominates, or

@@ -322,15 +322,19 @@ double spreadHv(Front ps, int threads, Progress* progress) {
   const std::int32_t m = ps.pointCount;
   const std::int32_t d = n;
   const double* reference = ref.values;
-  const auto run = [m, d, reference, threads, progress](std::int32_t count,
-                                                         const std::function<void(std::int32_t)>& task) {
+  std::vector<double> exclusive;
+  // Over processes from five objectives on: fewer take less time than
+  // sending them would.
+  const TaskResults results = oneDoubleEach(exclusive);
+  const TaskResults* const spread = d >= 5 ? &results : nullptr;
+  const auto run = [m, d, reference, threads, progress, spread](std::int32_t count,
+                                                                 const std::function<void(std::int32_t)>& task) {
     // A point's share of the work grows with the points after it, roughly
     // in proportion (measured on random fronts of 4 to 10 objectives).
     runIndexedTasks(
         count, threads, [m, d, reference] { armEngine(m, d, reference); }, task, progress,
-        [count](std::int32_t i) { return std::int64_t{count} - i; });
+        [count](std::int32_t i) { return std::int64_t{count} - i; }, spread);
   };
-  std::vector<double> exclusive;
   return spreadSlices(ps, exclusive, run, sharedExclusive);
 }
 
@@ -400,7 +404,8 @@ double standardVolume(Front ps, const Options& options) {
   Progress* const progress = options.progress;
   return checkedVolume(ps, [threads, progress](Front front) {
     n = front.valueCount;
-    return threads == 1 && progress == nullptr ? hv(front) : spreadHv(front, threads, progress);
+    const bool alone = threads == 1 && progress == nullptr && spreadProcesses() == 1;
+    return alone ? hv(front) : spreadHv(front, threads, progress);
   });
 }
 

@@ -46,7 +46,31 @@ std::vector<FrontScore> scoreFronts(const FrontList& list, const double* referen
   if (reference == nullptr) reference = origin.data();
 
   std::vector<FrontScore> scores(static_cast<std::size_t>(list.frontCount));
-  if (threads > 1 && list.frontCount >= threads) {
+  // Over processes, whole fronts once every process can take one per
+  // thread, and only fronts of five objectives or more: fewer take less
+  // time than sending their results.
+  const int processes = values >= 5 ? spreadProcesses() : 1;
+  const TaskResults results{
+      [&](std::int32_t f) {
+        return withContributions ? std::size_t{2} + static_cast<std::size_t>(list.fronts[f].pointCount)
+                                 : std::size_t{1};
+      },
+      [&](std::int32_t f, double* out) {
+        const FrontScore& score = scores[static_cast<std::size_t>(f)];
+        out[0] = score.volume;
+        if (!withContributions) return;
+        out[1] = score.least;
+        std::copy(score.contributions.begin(), score.contributions.end(), out + 2);
+      },
+      [&](std::int32_t f, const double* in) {
+        FrontScore& score = scores[static_cast<std::size_t>(f)];
+        score.volume = in[0];
+        if (!withContributions) return;
+        score.least = static_cast<std::int32_t>(in[1]);
+        score.contributions.assign(in + 2, in + 2 + list.fronts[f].pointCount);
+      }};
+  const int workers = threads * processes;
+  if (workers > 1 && list.frontCount >= workers) {
     // Whole fronts per thread, each front on one; every task arms its own engine.
     Options single = options;
     single.threads = 1;
@@ -56,7 +80,7 @@ std::vector<FrontScore> scoreFronts(const FrontList& list, const double* referen
         [&](std::int32_t f) {
           scores[static_cast<std::size_t>(f)] = scoreOf(list.fronts[f], reference, withContributions, single);
         },
-        options.progress);
+        options.progress, processes > 1 ? &results : nullptr);
     return scores;
   }
   for (std::int32_t f = 0; f < list.frontCount; ++f) {

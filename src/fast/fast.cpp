@@ -92,7 +92,7 @@ double methodVolume(Front ps, const double* reference, const Options& options, s
     }
     default: {
       const int threads = threadCount(options);
-      fast::SliceSpace space(m, d, threads > 1);
+      fast::SliceSpace space(m, d, threads > 1 || spreadProcesses() > 1);
       return fast::sliceVolume(ps.points, m, d, reference, space, threads, progress, helpersLeftRange);
     }
   }

@@ -404,7 +404,9 @@ thread_local std::unique_ptr<SliceSpace> helperSpace;
 double sliceVolume(Point* rows, std::int32_t m, int d, const double* r, SliceSpace& space, int threads,
                    Progress* progress, std::atomic<bool>& helpersLeftRange) {
   // Below a few chunks per thread the threads would cost more than they save.
-  if (threads <= 1 || m < 8 * threads) {
+  // Over processes, every thread of every process counts.
+  const int workers = threads * spreadProcesses();
+  if (workers <= 1 || m < 8 * workers) {
     if (progress != nullptr) progress->total += 1;
     const double volume = Slicer(space, r).volume(rows, m, d, 0);
     if (progress != nullptr) progress->done += 1;
@@ -420,10 +422,21 @@ double sliceVolume(Point* rows, std::int32_t m, int d, const double* r, SliceSpa
 
   // Task t is chunk chunks - 1 - t: later chunks hold more kept points and
   // cost more, and the driver hands out tasks in index order.
-  const std::int32_t chunks = std::min<std::int32_t>(m, 8 * threads);
+  const std::int32_t chunks = std::min<std::int32_t>(m, 8 * workers);
   const auto firstOf = [m, chunks](std::int32_t c) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(m) * c / chunks);
   };
+  // A task's results, for other processes: its chunk's contributions.
+  const TaskResults results{
+      [&](std::int32_t task) { return static_cast<std::size_t>(firstOf(chunks - task) - firstOf(chunks - 1 - task)); },
+      [&](std::int32_t task, double* out) {
+        const std::int32_t c = chunks - 1 - task;
+        std::copy(contributions + firstOf(c), contributions + firstOf(c + 1), out);
+      },
+      [&](std::int32_t task, const double* in) {
+        const std::int32_t c = chunks - 1 - task;
+        std::copy(in, in + (firstOf(c + 1) - firstOf(c)), contributions + firstOf(c));
+      }};
   runIndexedTasks(
       chunks, threads, [capacity, d] { helperSpace = std::make_unique<SliceSpace>(capacity, d); },
       [&](std::int32_t task) {
@@ -437,7 +450,8 @@ double sliceVolume(Point* rows, std::int32_t m, int d, const double* r, SliceSpa
         // are read by the caller.
         if (helperSpace && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) != 0) helpersLeftRange = true;
       },
-      progress, [&](std::int32_t task) { return std::int64_t{firstOf(chunks - task) - firstOf(chunks - 1 - task)}; });
+      progress, [&](std::int32_t task) { return std::int64_t{firstOf(chunks - task) - firstOf(chunks - 1 - task)}; },
+      &results);
 
   Slabs slabs(rows[0].values[e]);
   for (std::int32_t i = 0; i < m; ++i) {

@@ -17,6 +17,12 @@
 // the run when it stops; the calling thread raises their union on itself.
 // What subtasks raise on other threads their owner raises on itself once
 // its batch is done, so that a task sees the flags of all its own work.
+//
+// Over processes: the same loop, with indices drawn from the group's
+// hand-out instead of the run's counter; a task's failure stops nothing
+// there (each process runs on to the end of the hand-out), and once every
+// process is through, the results, the flags and the failure of the lowest
+// index are shared out, so that every process leaves the run alike.
 #include "tasks/parallel.h"
 
 #include <pthread.h>
@@ -29,10 +35,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -137,7 +145,7 @@ class Run {
  public:
   Run(std::int32_t count, const std::function<void(std::int32_t)>& task, Progress* progress,
       const std::function<std::int64_t(std::int32_t)>& unitsOf, int threads, const std::function<void()>& armHelper,
-      std::size_t stackBytes)
+      std::size_t stackBytes, ProcessGroup* group = nullptr)
       : count_(count),
         task_(task),
         progress_(progress),
@@ -146,14 +154,15 @@ class Run {
         armHelper_(armHelper),
         begun_(std::chrono::steady_clock::now()),
         started_(helperCount_ <= 0),
-        helpers_(stackBytes) {}
+        helpers_(stackBytes),
+        group_(group) {}
 
   // The loop of every thread of the run: tasks while there are any, then
   // other threads' subtasks until every task has finished.
   void work() {
     for (;;) {
       startHelpersWhenDue();
-      const std::int64_t index = stopped() ? count_ : next_.fetch_add(1, std::memory_order_relaxed);
+      const std::int64_t index = stopped() ? count_ : draw();
       if (index < count_) {
         runTask(static_cast<std::int32_t>(index));
         continue;
@@ -230,6 +239,25 @@ class Run {
 
   bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
+  // The next index of the run's own counter, or of the group's hand-out,
+  // which is asked one thread at a time and never again once it is through.
+  std::int64_t draw() {
+    if (group_ == nullptr) return next_.fetch_add(1, std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> lock(drawMutex_);
+    if (handedOut_.load()) return count_;
+    const std::int64_t index = group_->next();
+    if (index < count_) taken_.fetch_add(1);
+    else handedOut_.store(true);
+    return index;
+  }
+
+  // Whether every task this process will run has finished: all of them, or
+  // with a group those it took, once the hand-out is through. Under mutex_.
+  bool allFinished() const {
+    if (group_ == nullptr) return finished_ == count_;
+    return handedOut_.load() && finished_ == taken_.load();
+  }
+
   void runTask(std::int32_t index) {
     try {
       task_(index);
@@ -240,7 +268,8 @@ class Run {
       stopped_.store(true);
     }
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (++finished_ == count_ || stopped()) wake_.notify_all();
+    ++finished_;
+    if (allFinished() || stopped()) wake_.notify_all();
   }
 
   // A published batch with subtasks left, pinned; null once every task has
@@ -256,7 +285,7 @@ class Run {
           break;
         }
       }
-      if (found != nullptr || finished_ == count_ || stopped()) break;
+      if (found != nullptr || allFinished() || stopped()) break;
       wake_.wait(lock);
     }
     if (found != nullptr) ++found->pins;
@@ -298,6 +327,10 @@ class Run {
   std::atomic<bool> stopped_{false};
   std::atomic<int> idle_{0};  // threads looking for subtasks
   std::atomic<int> helperFlags_{0};  // the exception flags the helpers' tasks and subtasks raised
+  ProcessGroup* const group_;         // the hand-out the indices come from; null: next_
+  std::mutex drawMutex_;
+  std::atomic<bool> handedOut_{false};  // written under drawMutex_
+  std::atomic<std::int64_t> taken_{0};  // indices below count_ drawn; written under drawMutex_
 
   std::mutex mutex_;  // guards what follows, and the pins of shared batches
   std::condition_variable wake_;
@@ -305,6 +338,141 @@ class Run {
   std::vector<Batch*> shared_;
   std::exception_ptr error_;
 };
+
+ProcessGroup* processGroup = nullptr;
+// Set while a run is spread over the group: runs its tasks start stay
+// where they are.
+std::atomic<bool> groupRunActive{false};
+
+class GroupRunScope {
+ public:
+  GroupRunScope() { groupRunActive.store(true); }
+  ~GroupRunScope() { groupRunActive.store(false); }
+  GroupRunScope(const GroupRunScope&) = delete;
+  GroupRunScope& operator=(const GroupRunScope&) = delete;
+};
+
+// A task's failure as bytes for another process: a letter for its type,
+// then its message.
+std::string describeFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const VolumeError& error) {
+    return std::string("V") + error.what();
+  } catch (const std::bad_alloc&) {
+    return "M";
+  } catch (const std::invalid_argument& error) {
+    return std::string("I") + error.what();
+  } catch (const std::exception& error) {
+    return std::string("R") + error.what();
+  } catch (...) {
+    return "U";
+  }
+}
+
+[[noreturn]] void rethrowDescribed(const std::string& bytes) {
+  const std::string message = bytes.empty() ? std::string() : bytes.substr(1);
+  switch (bytes.empty() ? 'U' : bytes[0]) {
+    case 'V':
+      throw VolumeError(message);
+    case 'M':
+      throw std::bad_alloc();
+    case 'I':
+      throw std::invalid_argument(message);
+    case 'R':
+      throw std::runtime_error(message);
+    default:
+      throw std::runtime_error("unknown failure on another process");
+  }
+}
+
+// runIndexedTasks over the processes of `group`, every process calling it
+// alike. The failure kept is the one of the lowest index, on whichever
+// process it happened.
+void runOnGroup(ProcessGroup& group, std::int32_t count, int threads, const std::function<void()>& armHelper,
+                const std::function<void(std::int32_t)>& task, Progress* progress,
+                const std::function<std::int64_t(std::int32_t)>& unitsOf, const TaskResults& results) {
+  const GroupRunScope spreadAlready;
+  std::vector<char> ran(static_cast<std::size_t>(count), 0);  // one writer per element
+  std::mutex failureMutex;
+  std::atomic<std::int32_t> lowest{count};  // the lowest index known to fail here
+  std::exception_ptr failure;
+  const std::function<void(std::int32_t)> guarded = [&](std::int32_t i) {
+    if (i > lowest.load()) return;
+    try {
+      task(i);
+      ran[static_cast<std::size_t>(i)] = 1;
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (i < lowest.load()) {
+        lowest.store(i);
+        failure = std::current_exception();
+      }
+    }
+  };
+
+  // Only the flags of the run's tasks go to the other processes.
+  std::fexcept_t callers{};
+  std::fegetexceptflag(&callers, FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  group.beginHandOut(count);
+  {
+    Run run(count, guarded, progress, unitsOf, threads, armHelper, 0, &group);
+    if (progress != nullptr) progress->total.fetch_add(run.units(), std::memory_order_relaxed);
+    {
+      const RunScope scope(&run);
+      run.work();
+    }
+    run.finish();  // the guarded tasks throw nothing
+  }
+  group.endHandOut();
+  std::uint64_t flags = static_cast<std::uint64_t>(std::fetestexcept(FE_ALL_EXCEPT));
+  group.orAll(&flags, 1);
+  std::fesetexceptflag(&callers, FE_ALL_EXCEPT);
+  std::feraiseexcept(static_cast<int>(flags));
+
+  const auto size = static_cast<std::int64_t>(group.size());
+  const std::int64_t none = std::int64_t{count} * size;
+  const std::int64_t mine = lowest.load() < count ? std::int64_t{lowest.load()} * size + group.rank() : none;
+  const std::int64_t least = group.minAll(mine);
+  if (least < none) {
+    const auto from = static_cast<int>(least % size);
+    std::string bytes = from == group.rank() ? describeFailure(failure) : std::string();
+    group.broadcast(bytes, from);
+    rethrowDescribed(bytes);
+  }
+
+  std::vector<std::size_t> offsets(static_cast<std::size_t>(count) + 1, 0);
+  for (std::int32_t i = 0; i < count; ++i) {
+    offsets[static_cast<std::size_t>(i) + 1] = offsets[static_cast<std::size_t>(i)] + results.size(i);
+  }
+  std::vector<std::uint64_t> words(offsets.back(), 0);
+  std::vector<double> slot;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (ran[k] == 0) continue;
+    slot.resize(offsets[k + 1] - offsets[k]);
+    results.save(i, slot.data());
+    std::memcpy(words.data() + offsets[k], slot.data(), slot.size() * sizeof(double));
+  }
+  // Each task's words are zero but on the process that ran it: or-ing
+  // them gives that process's bits, -0.0 and NaNs as they are.
+  group.orAll(words.data(), words.size());
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    slot.resize(offsets[k + 1] - offsets[k]);
+    std::memcpy(slot.data(), words.data() + offsets[k], slot.size() * sizeof(double));
+    results.load(i, slot.data());
+  }
+}
+
+// Whether a run with these results goes to the group.
+ProcessGroup* groupFor(const TaskResults* results) {
+  if (results == nullptr || processGroup == nullptr || groupRunActive.load() || processGroup->size() <= 1) {
+    return nullptr;
+  }
+  return processGroup;
+}
 
 void runTasks(std::int32_t count, int threads, std::size_t stackBytes, const std::function<void()>& armHelper,
               const std::function<void(std::int32_t)>& task, Progress* progress,
@@ -362,14 +530,36 @@ int threadCount(const Options& options) {
   return options.threads == 0 ? availableCores() : options.threads;
 }
 
+void setProcessGroup(ProcessGroup* group) { processGroup = group; }
+
+int spreadProcesses() {
+  return processGroup != nullptr && !groupRunActive.load() ? processGroup->size() : 1;
+}
+
+TaskResults oneDoubleEach(std::vector<double>& slots) {
+  return TaskResults{[](std::int32_t) { return std::size_t{1}; },
+                     [&slots](std::int32_t i, double* out) { *out = slots[static_cast<std::size_t>(i)]; },
+                     [&slots](std::int32_t i, const double* in) { slots[static_cast<std::size_t>(i)] = *in; }};
+}
+
 void runIndexedTasks(std::int32_t count, int threads, const std::function<void()>& armHelper,
                      const std::function<void(std::int32_t)>& task, Progress* progress,
-                     const std::function<std::int64_t(std::int32_t)>& unitsOf) {
+                     const std::function<std::int64_t(std::int32_t)>& unitsOf, const TaskResults* results) {
+  if (count > 0 && groupFor(results) != nullptr) {
+    runOnGroup(*groupFor(results), count, threads, armHelper, task, progress, unitsOf, *results);
+    return;
+  }
   runTasks(count, threads, 0, armHelper, task, progress, unitsOf);
 }
 
 void runIndexedTasksLowestFailure(std::int32_t count, int threads, const std::function<void()>& armHelper,
-                                  const std::function<void(std::int32_t)>& task, Progress* progress) {
+                                  const std::function<void(std::int32_t)>& task, Progress* progress,
+                                  const TaskResults* results) {
+  // A group's run keeps the lowest failure already.
+  if (count > 0 && groupFor(results) != nullptr) {
+    runOnGroup(*groupFor(results), count, threads, armHelper, task, progress, {}, *results);
+    return;
+  }
   runTasksLowestFailure(count, threads, 0, armHelper, task, progress);
 }
 

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <hypervolume/hypervolume.h>
 
@@ -58,9 +60,21 @@ int threadCount(const Options& options);
 // to 0, so that tiny fronts run on several threads too.
 extern std::atomic<std::int64_t> helperDelayMicroseconds;
 
+// What each task of a run leaves behind, for a run spread over processes
+// (ProcessGroup below): task i's results are size(i) doubles, a count every
+// process knows before the task runs; save(i, out) writes them, load(i, in)
+// puts them where the task would have. A run without results stays on the
+// process that starts it.
+struct TaskResults {
+  std::function<std::size_t(std::int32_t)> size;
+  std::function<void(std::int32_t, double*)> save;
+  std::function<void(std::int32_t, const double*)> load;
+};
+
 void runIndexedTasks(std::int32_t count, int threads, const std::function<void()>& armHelper,
                      const std::function<void(std::int32_t)>& task, Progress* progress,
-                     const std::function<std::int64_t(std::int32_t)>& unitsOf = {});
+                     const std::function<std::int64_t(std::int32_t)>& unitsOf = {},
+                     const TaskResults* results = nullptr);
 
 // As runIndexedTasks, for tasks whose failures are answers, as a front
 // refused for its volume is: a task's failure stops no task of a lower
@@ -68,7 +82,8 @@ void runIndexedTasks(std::int32_t count, int threads, const std::function<void()
 // the thread count and the timing. Tasks above a failure known may be
 // skipped.
 void runIndexedTasksLowestFailure(std::int32_t count, int threads, const std::function<void()>& armHelper,
-                                  const std::function<void(std::int32_t)>& task, Progress* progress);
+                                  const std::function<void(std::int32_t)>& task, Progress* progress,
+                                  const TaskResults* results = nullptr);
 
 // From within a task of runIndexedTasks: runs subtask(0), ...,
 // subtask(count - 1) on this thread, in index order, and on any thread of
@@ -89,5 +104,50 @@ void shareSubtasks(std::int32_t count, const std::function<void(std::int32_t)>& 
 // start than leave seven eighths of it to the tasks' own memory.
 void runIndexedTasksOnSmallStacks(std::int32_t count, int threads, std::size_t stackBytes,
                                   const std::function<void(std::int32_t)>& task);
+
+
+// --- Runs over several processes ------------------------------------------------
+
+// Results of one double per task, task i's in slots[i] (as the vector is
+// when the run starts).
+TaskResults oneDoubleEach(std::vector<double>& slots);
+//
+// Processes that all hold the same fronts and make the same calls in the
+// same order (every rank of an MPI job, say) can share a run's tasks: each
+// takes indices from one hand-out in index order, runs them on its own
+// threads, and then every process gets every task's results, the
+// floating-point exception flags all the tasks raised and the failure of
+// the lowest index, so that each goes on exactly as one process alone
+// would, with the same bits. The engine knows the processes only through
+// this interface; a program that has them installs one.
+class ProcessGroup {
+ public:
+  virtual ~ProcessGroup() = default;
+  virtual int size() const = 0;  // processes, 1 or more
+  virtual int rank() const = 0;  // this one's, 0 to size() - 1
+  // Every process calls begin, then next until it returns count or more
+  // (next is called from any of the process's threads, one at a time), then
+  // end, in which it waits for the others to reach end.
+  virtual void beginHandOut(std::int64_t count) = 0;
+  virtual std::int64_t next() = 0;
+  virtual void endHandOut() = 0;
+  // Collective, called by every process with the same count: the bitwise
+  // or of every process's words, in place.
+  virtual void orAll(std::uint64_t* words, std::size_t count) = 0;
+  // Collective: the least of every process's value.
+  virtual std::int64_t minAll(std::int64_t value) = 0;
+  // Collective: the bytes of process `from`, on every process.
+  virtual void broadcast(std::string& bytes, int from) = 0;
+};
+
+// Installs the group whose processes runs with results are spread over;
+// null (the default) keeps every run on its own process. Set before any
+// computation starts, from the thread that computes.
+void setProcessGroup(ProcessGroup* group);
+
+// The processes a run started now spreads over: the group's size, or 1
+// without one and within a run that is spread already (its tasks run
+// where they are taken).
+int spreadProcesses();
 
 }  // namespace hypervolume

@@ -30,7 +30,10 @@ std::string fileText(const std::string& path) {
   return text.str();
 }
 
-ToolArgv::ToolArgv(const std::vector<std::string>& arguments) : strings_{HYPERVOLUME_EXE} {
+ToolArgv::ToolArgv(const std::vector<std::string>& arguments, const std::string& program,
+                   const std::vector<std::string>& launcher)
+    : strings_(launcher) {
+  strings_.push_back(program.empty() ? std::string(HYPERVOLUME_EXE) : program);
   strings_.insert(strings_.end(), arguments.begin(), arguments.end());
   // Only now, once strings_ no longer grows.
   for (std::string& s : strings_) pointers_.push_back(s.data());
@@ -42,7 +45,7 @@ ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& l
   TempFile out(limits.stdoutAtSizeLimit ? std::string(kSizeLimit, '.') : "", "stdout");
   TempFile err("", "stderr");
   const std::string stdoutPath = limits.stdoutPath.empty() ? out.path() : limits.stdoutPath;
-  const ToolArgv argv(arguments);
+  const ToolArgv argv(arguments, limits.program, limits.launcher);
 
   int pipeEnds[2] = {-1, -1};
   if (limits.stdoutReaderGone) {

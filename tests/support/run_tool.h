@@ -33,6 +33,10 @@ struct RunLimits {
   // With stdinPath and no pipe: where standard input stands when the tool
   // starts, as after `read header` in `{ read header; hypervolume -; } < file`.
   long stdinOffset = 0;
+  // The program run, HYPERVOLUME_EXE when empty, after the words of
+  // `launcher` (mpirun and its options, say).
+  std::string program = "";
+  std::vector<std::string> launcher = {};
 };
 
 // The whole content of the file at path ("" when it cannot be read).
@@ -42,7 +46,8 @@ std::string fileText(const std::string& path);
 // execv in a child; the strings it points into live as long as the object.
 class ToolArgv {
  public:
-  explicit ToolArgv(const std::vector<std::string>& arguments);
+  explicit ToolArgv(const std::vector<std::string>& arguments, const std::string& program = "",
+                    const std::vector<std::string>& launcher = {});
   ToolArgv(const ToolArgv&) = delete;
   ToolArgv& operator=(const ToolArgv&) = delete;
   char* const* get() const { return pointers_.data(); }

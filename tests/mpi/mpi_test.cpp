@@ -1,0 +1,174 @@
+// hypervolume-mpi under mpirun against hypervolume itself: the same standard
+// output, standard error and exit status, byte for byte, for every rank
+// count, thread count and option; a rank that dies or runs out of memory
+// ends the job at once, with nothing on standard output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+#include "test_fronts.h"
+
+namespace hypervolume::testing {
+namespace {
+
+constexpr unsigned kSeconds = 120;
+
+// mpirun with R ranks as CI runs it: as root, more ranks than cores, over
+// shared memory (ob1, vader: no probing of network transports, which takes
+// longer than most runs), and without mpirun's own notices about a rank's
+// non-zero status (-q), which are no part of the tool's output.
+RunLimits underMpirun(int ranks) {
+  RunLimits limits;
+  limits.seconds = kSeconds;
+  limits.program = HYPERVOLUME_MPI_EXE;
+  limits.launcher = {HYPERVOLUME_MPIEXEC, "-q", "--allow-run-as-root", "--oversubscribe", "--mca", "pml", "ob1",
+                     "--mca", "btl", "self,vader", "-n", std::to_string(ranks)};
+  return limits;
+}
+
+// The options each file runs with; every row on another rank count.
+const std::vector<std::vector<std::string>> kOptionSets = {
+    {},
+    {"--fast"},
+    {"--sets"},
+    {"--contributions"},
+    {"--precise"},
+    {"--fast", "--sets", "--contributions"},
+    {"--sets", "--contributions", "--precise"},
+};
+
+// Runs every option set on `path` with hypervolume and with hypervolume-mpi,
+// rank counts 1 to 4 in turn (starting at `turn`), one and three threads.
+void expectSameRuns(const std::string& path, int turn, const std::vector<std::string>& reference = {},
+                    std::size_t optionSets = kOptionSets.size()) {
+  for (std::size_t k = 0; k < optionSets; ++k) {
+    const int ranks = static_cast<int>((static_cast<std::size_t>(turn) + k) % 4) + 1;
+    std::vector<std::string> args = kOptionSets[k];
+    args.insert(args.begin(), {"-j", k % 2 == 0 ? "1" : "3"});
+    args.push_back(path);
+    args.insert(args.end(), reference.begin(), reference.end());
+    const ToolResult expected = runTool(args, {kSeconds, 0, ""});
+    const ToolResult actual = runTool(args, underMpirun(ranks));
+    std::string what = "mpirun -n " + std::to_string(ranks) + " hypervolume-mpi";
+    for (const std::string& a : args) what += " " + a;
+    EXPECT_EQ(actual.out, expected.out) << what;
+    EXPECT_EQ(actual.err, expected.err) << what;
+    EXPECT_EQ(actual.status, expected.status) << what;
+  }
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(MpiRuns, Examples) {
+  int turn = 0;
+  for (const std::string& path : filesIn(HYPERVOLUME_EXAMPLES)) expectSameRuns(path, turn++);
+}
+
+// Fronts of two and three objectives, computed where they are read: their
+// messages and warnings are what counts, with both engines.
+TEST(MpiRuns, HostileFixtures) {
+  int turn = 0;
+  for (const std::string& path : filesIn(HYPERVOLUME_FIXTURES "/hostile")) expectSameRuns(path, turn++, {}, 4);
+}
+
+// Six fronts of real values with ties and dominated points, separated by
+// blank lines: one front of them all without --sets, six with it, so that
+// both the volume's and the sets' spreading over ranks run. From five
+// objectives on the ranks share the work; the sizes keep each run short.
+TEST(MpiRuns, RandomFrontsOfTwoToTenObjectives) {
+  std::mt19937_64 random(23);
+  for (int objectives = 2; objectives <= 10; ++objectives) {
+    const int points = objectives <= 6 ? 16 : objectives <= 8 ? 9 : 6;
+    std::string text;
+    for (int f = 0; f < 6; ++f) {
+      for (const Values& point : mixedFront(random, objectives, points, false)) {
+        for (const double v : point) text += std::to_string(v) + " ";
+        text += "\n";
+      }
+      text += "\n";
+    }
+    const TempFile file(text);
+    // Every other count: a reference point above the origin, with some
+    // points below it.
+    std::vector<std::string> reference;
+    if (objectives % 2 == 1) reference.assign(static_cast<std::size_t>(objectives), "0.25");
+    expectSameRuns(file.path(), objectives, reference);
+  }
+}
+
+// A front of 12 objectives that takes seconds on three ranks of one
+// thread each.
+std::string slowFront() {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::string text;
+  for (int i = 0; i < 220; ++i) {
+    // On the unit sphere's positive part: every point on the front.
+    std::vector<double> v(12);
+    double norm = 0.0;
+    for (double& x : v) {
+      x = unit(random) + 1e-3;
+      norm += x * x;
+    }
+    for (const double x : v) text += std::to_string(x / std::sqrt(norm)) + " ";
+    text += "\n";
+  }
+  return text;
+}
+
+// Rank 1 is killed a second in: the job ends within seconds, not minutes,
+// with a status that is not 0 and nothing on standard output (a run that
+// had ended before the kill would show its result).
+TEST(MpiFaults, KilledRankEndsTheJob) {
+  const TempFile file(slowFront());
+  RunLimits limits = underMpirun(3);
+  limits.program = "/bin/sh";
+  const std::string script =
+      "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then \"$@\" & p=$!; sleep 1; kill -9 $p; wait $p; exit $?; fi; "
+      "exec \"$@\"";
+  const auto start = std::chrono::steady_clock::now();
+  const ToolResult result = runTool({"-c", script, "sh", HYPERVOLUME_MPI_EXE, "-j", "1", file.path()}, limits);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NE(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_LT(seconds, 15.0);
+}
+
+// Rank 1 alone runs out of memory (the workspace of 2000 points of 300
+// values, some 700 MB, in 600 MB of address space): the job ends with
+// status 1, that rank's message, and nothing on standard output.
+TEST(MpiFaults, OutOfMemoryOnOneRankEndsTheJob) {
+#ifdef HYPERVOLUME_ASAN
+  GTEST_SKIP() << "AddressSanitizer cannot run under a lowered address-space limit";
+#else
+  std::string line;
+  for (int j = 0; j < 300; ++j) line += "1 ";
+  line += "\n";
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += line;
+  const TempFile file(text);
+  RunLimits limits = underMpirun(3);
+  limits.program = "/bin/sh";
+  const std::string script = "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ulimit -v 600000; fi; exec \"$@\"";
+  const ToolResult result = runTool({"-c", script, "sh", HYPERVOLUME_MPI_EXE, "-j", "1", file.path()}, limits);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("hypervolume-mpi: rank 1: Out of memory\n"), std::string::npos) << result.err;
+#endif
+}
+
+}  // namespace
+}  // namespace hypervolume::testing
