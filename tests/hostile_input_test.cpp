@@ -300,11 +300,7 @@ TEST(HostileInput, TableUnderMpirun) {
 
     std::vector<std::string> args{"-j", "2", kFileMark};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    RunLimits limits{kSeconds, 0, ""};
-    limits.program = HYPERVOLUME_MPI_EXE;
-    limits.launcher = {HYPERVOLUME_MPIEXEC, "-q", "--allow-run-as-root", "--oversubscribe", "--mca", "pml", "ob1",
-                       "--mca", "btl", "self,vader", "-n", "3"};
-    expectRun(std::string("mpirun -n 3, ") + c.name, args, path, {c.out, c.err, c.status}, limits);
+    expectRun(std::string("mpirun -n 3, ") + c.name, args, path, {c.out, c.err, c.status}, underMpirun(3, kSeconds));
   }
 }
 #endif

@@ -310,6 +310,103 @@ double sharedBitVolume(Front bit) {
 
 double sharedExclusive(Front ps, int p) { return exclusiveVolume(ps, p, sharedBitVolume); }
 
+// --- Spreading the top level over processes, one level deeper -------------------
+//
+// Over processes, the threads of one process share a large point's bit, but
+// the other processes cannot, so a few large exclusive volumes would hold up
+// the end of a run. The first points' bits (on average the largest) are
+// therefore split before the run: each exclusive volume of such a bit is a
+// task of its own, which builds the bit again where it runs (the same bit
+// on every thread and process: the same points through the same
+// operations). Their sums are formed afterwards in sharedBitVolume's order,
+// so the bits are still hv's.
+
+// From this many objectives on, a bit's exclusive volume takes far longer
+// than building the bit again (at 7 objectives and 100 points, some ten
+// times as long).
+constexpr std::int32_t kSplitObjectives = 7;
+
+// The dominated bit of point p of the sorted front ps over n values, built
+// in fs[fr] and sorted as spreadSlices sorts it; raises fr.
+Front sortedBit(Front ps, int p) {
+  makeDominatedBit(ps, p);
+  const Front bit = fs[fr - 1];
+  sortPoints(bit.points, bit.pointCount);
+  return bit;
+}
+
+// hv of ps, n >= kSplitObjectives objectives and two points or more, over
+// `processes` processes: the bits of the first `processes` points split.
+double splitHv(Front ps, int threads, Progress* progress, int processes) {
+  sortPoints(ps.points, ps.pointCount);
+  const std::int32_t m = ps.pointCount;
+  const std::int32_t d = n;
+  const double* reference = ref.values;
+  // Task t computes exclusive volume `part` of point `point`'s bit, or with
+  // part -1 the point's whole exclusive volume.
+  struct Task {
+    std::int32_t point;
+    std::int32_t part;
+  };
+  std::vector<Task> tasks;
+  std::vector<std::int32_t> firstPart(static_cast<std::size_t>(m), -1);
+  const std::int32_t split = std::min(m - 1, processes);
+  n = d - 1;
+  for (std::int32_t i = 0; i < m; ++i) {
+    std::int32_t parts = 0;
+    if (i < split) {
+      makeDominatedBit(ps, i);
+      parts = fs[fr - 1].pointCount;
+      --fr;
+    }
+    if (parts < 2) {
+      tasks.push_back(Task{i, -1});
+      continue;
+    }
+    firstPart[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(tasks.size());
+    for (std::int32_t j = 0; j < parts; ++j) tasks.push_back(Task{i, j});
+  }
+  n = d;
+
+  std::vector<double> value(tasks.size());
+  const TaskResults results = oneDoubleEach(value);
+  runIndexedTasks(
+      static_cast<std::int32_t>(tasks.size()), threads, [m, d, reference] { armEngine(m, d, reference); },
+      [&](std::int32_t t) {
+        const Task task = tasks[static_cast<std::size_t>(t)];
+        const std::int32_t saved = n;
+        n = d - 1;
+        if (task.part < 0) {
+          value[static_cast<std::size_t>(t)] = sharedExclusive(ps, task.point);
+        } else {
+          const Front bit = sortedBit(ps, task.point);
+          n = d - 2;
+          value[static_cast<std::size_t>(t)] = exclhv(bit, task.part);
+          --fr;
+        }
+        n = saved;
+      },
+      progress, {}, &results);
+
+  std::vector<double> exclusive(static_cast<std::size_t>(m));
+  n = d - 1;
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    if (tasks[t].part < 0) exclusive[static_cast<std::size_t>(tasks[t].point)] = value[t];
+  }
+  for (std::int32_t i = 0; i < m; ++i) {
+    const std::int32_t first = firstPart[static_cast<std::size_t>(i)];
+    if (first < 0) continue;
+    const double inclusive = inclhv(ps.points[i]);
+    const Front bit = sortedBit(ps, i);
+    const double bitVolume = sumOfSlices(
+        bit, d - 1, [&value, first](std::int32_t j) { return value[static_cast<std::size_t>(first + j)]; });
+    --fr;
+    exclusive[static_cast<std::size_t>(i)] = inclusive - bitVolume;
+  }
+  n = d;
+  return sumOfSlices(ps, d, [&exclusive](std::int32_t i) { return exclusive[static_cast<std::size_t>(i)]; });
+}
+
 // hv of ps on up to `threads` threads. Every helper arms an engine for ps.
 double spreadHv(Front ps, int threads, Progress* progress) {
   if (n < 3 || ps.pointCount < 2) {
@@ -319,6 +416,8 @@ double spreadHv(Front ps, int threads, Progress* progress) {
     if (progress != nullptr) progress->done.fetch_add(1, std::memory_order_relaxed);
     return volume;
   }
+  const int processes = spreadProcesses();
+  if (processes > 1 && n >= kSplitObjectives) return splitHv(ps, threads, progress, processes);
   const std::int32_t m = ps.pointCount;
   const std::int32_t d = n;
   const double* reference = ref.values;

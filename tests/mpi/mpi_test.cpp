@@ -21,19 +21,6 @@ namespace {
 
 constexpr unsigned kSeconds = 120;
 
-// mpirun with R ranks as CI runs it: as root, more ranks than cores, over
-// shared memory (ob1, vader: no probing of network transports, which takes
-// longer than most runs), and without mpirun's own notices about a rank's
-// non-zero status (-q), which are no part of the tool's output.
-RunLimits underMpirun(int ranks) {
-  RunLimits limits;
-  limits.seconds = kSeconds;
-  limits.program = HYPERVOLUME_MPI_EXE;
-  limits.launcher = {HYPERVOLUME_MPIEXEC, "-q", "--allow-run-as-root", "--oversubscribe", "--mca", "pml", "ob1",
-                     "--mca", "btl", "self,vader", "-n", std::to_string(ranks)};
-  return limits;
-}
-
 // The options each file runs with; every row on another rank count.
 const std::vector<std::vector<std::string>> kOptionSets = {
     {},
@@ -56,7 +43,7 @@ void expectSameRuns(const std::string& path, int turn, const std::vector<std::st
     args.push_back(path);
     args.insert(args.end(), reference.begin(), reference.end());
     const ToolResult expected = runTool(args, {kSeconds, 0, ""});
-    const ToolResult actual = runTool(args, underMpirun(ranks));
+    const ToolResult actual = runTool(args, underMpirun(ranks, kSeconds));
     std::string what = "mpirun -n " + std::to_string(ranks) + " hypervolume-mpi";
     for (const std::string& a : args) what += " " + a;
     EXPECT_EQ(actual.out, expected.out) << what;
@@ -134,7 +121,7 @@ std::string slowFront() {
 // had ended before the kill would show its result).
 TEST(MpiFaults, KilledRankEndsTheJob) {
   const TempFile file(slowFront());
-  RunLimits limits = underMpirun(3);
+  RunLimits limits = underMpirun(3, kSeconds);
   limits.program = "/bin/sh";
   const std::string script =
       "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then \"$@\" & p=$!; sleep 1; kill -9 $p; wait $p; exit $?; fi; "
@@ -160,7 +147,7 @@ TEST(MpiFaults, OutOfMemoryOnOneRankEndsTheJob) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += line;
   const TempFile file(text);
-  RunLimits limits = underMpirun(3);
+  RunLimits limits = underMpirun(3, kSeconds);
   limits.program = "/bin/sh";
   const std::string script = "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ulimit -v 600000; fi; exec \"$@\"";
   const ToolResult result = runTool({"-c", script, "sh", HYPERVOLUME_MPI_EXE, "-j", "1", file.path()}, limits);

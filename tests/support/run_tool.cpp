@@ -141,6 +141,18 @@ void expectRun(const std::string& what, const std::vector<std::string>& argument
   EXPECT_EQ(result.status, expected.status) << name;
 }
 
+#ifdef HYPERVOLUME_MPI_EXE
+RunLimits underMpirun(int ranks, unsigned seconds) {
+  RunLimits limits;
+  limits.seconds = seconds;
+  limits.program = HYPERVOLUME_MPI_EXE;
+  limits.launcher = {HYPERVOLUME_MPIEXEC, "-q", "--allow-run-as-root", "--oversubscribe", "--mca", "pml", "ob1",
+                     "--mca", "btl", "self,vader", "-x", "LSAN_OPTIONS=suppressions=" HYPERVOLUME_MPI_LSAN,
+                     "-n", std::to_string(ranks)};
+  return limits;
+}
+#endif
+
 TempFile::TempFile(const std::string& content, const std::string& name) {
   std::string pattern = (std::filesystem::temp_directory_path() / "hvtest-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -73,6 +73,16 @@ std::string substituteFile(std::string text, const std::string& path);
 void expectRun(const std::string& what, const std::vector<std::string>& arguments, const std::string& path,
                const ToolResult& expected, const RunLimits& limits = {});
 
+#ifdef HYPERVOLUME_MPI_EXE
+// Limits that run HYPERVOLUME_MPI_EXE under mpirun with `ranks` ranks, as
+// CI runs it: as root, more ranks than cores, over shared memory (ob1,
+// vader: no probing of network transports, which takes longer than most
+// runs), without mpirun's own notices about a rank's non-zero status (-q),
+// which are no part of the tool's output, and with LeakSanitizer told
+// (where it runs) that Open MPI's allocations kept to the end are its own.
+RunLimits underMpirun(int ranks, unsigned seconds);
+#endif
+
 // A file in a fresh temporary directory, removed with the object.
 class TempFile {
  public:
