@@ -314,12 +314,14 @@ double sharedExclusive(Front ps, int p) { return exclusiveVolume(ps, p, sharedBi
 //
 // Over processes, the threads of one process share a large point's bit, but
 // the other processes cannot, so a few large exclusive volumes would hold up
-// the end of a run. The first points' bits (on average the largest) are
-// therefore split before the run: each exclusive volume of such a bit is a
-// task of its own, which builds the bit again where it runs (the same bit
-// on every thread and process: the same points through the same
-// operations). Their sums are formed afterwards in sharedBitVolume's order,
-// so the bits are still hv's.
+// the end of a run. The largest bits, one per process, are therefore split
+// before the run: each exclusive volume of such a bit is a task of its own,
+// which builds the bit again where it runs (the same bit on every thread and
+// process: the same points through the same operations) and shares its own
+// bit with the process's idle threads. Their sums are formed afterwards in
+// sharedBitVolume's order, so the bits are still hv's. A bit's size is its
+// number of points: measured on 12 and 15 objectives, the 16 largest bits
+// hold 7 of the 10 largest tasks.
 
 // From this many objectives on, a bit's exclusive volume takes far longer
 // than building the bit again (at 7 objectives and 100 points, some ten
@@ -336,7 +338,7 @@ Front sortedBit(Front ps, int p) {
 }
 
 // hv of ps, n >= kSplitObjectives objectives and two points or more, over
-// `processes` processes: the bits of the first `processes` points split.
+// `processes` processes: the `processes` largest bits split.
 double splitHv(Front ps, int threads, Progress* progress, int processes) {
   sortPoints(ps.points, ps.pointCount);
   const std::int32_t m = ps.pointCount;
@@ -350,15 +352,24 @@ double splitHv(Front ps, int threads, Progress* progress, int processes) {
   };
   std::vector<Task> tasks;
   std::vector<std::int32_t> firstPart(static_cast<std::size_t>(m), -1);
-  const std::int32_t split = std::min(m - 1, processes);
+  std::vector<std::int32_t> bitPoints(static_cast<std::size_t>(m), 0);
   n = d - 1;
+  for (std::int32_t i = 0; i + 1 < m; ++i) {
+    makeDominatedBit(ps, i);
+    bitPoints[static_cast<std::size_t>(i)] = fs[fr - 1].pointCount;
+    --fr;
+  }
+  std::vector<std::int32_t> bySize(static_cast<std::size_t>(m));
+  for (std::int32_t i = 0; i < m; ++i) bySize[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(bySize.begin(), bySize.end(), [&bitPoints](std::int32_t a, std::int32_t b) {
+    return bitPoints[static_cast<std::size_t>(a)] > bitPoints[static_cast<std::size_t>(b)];
+  });
+  std::vector<char> split(static_cast<std::size_t>(m), 0);
+  for (std::int32_t k = 0; k < std::min(m, processes); ++k) {
+    split[static_cast<std::size_t>(bySize[static_cast<std::size_t>(k)])] = 1;
+  }
   for (std::int32_t i = 0; i < m; ++i) {
-    std::int32_t parts = 0;
-    if (i < split) {
-      makeDominatedBit(ps, i);
-      parts = fs[fr - 1].pointCount;
-      --fr;
-    }
+    const std::int32_t parts = split[static_cast<std::size_t>(i)] != 0 ? bitPoints[static_cast<std::size_t>(i)] : 0;
     if (parts < 2) {
       tasks.push_back(Task{i, -1});
       continue;
@@ -381,7 +392,7 @@ double splitHv(Front ps, int threads, Progress* progress, int processes) {
         } else {
           const Front bit = sortedBit(ps, task.point);
           n = d - 2;
-          value[static_cast<std::size_t>(t)] = exclhv(bit, task.part);
+          value[static_cast<std::size_t>(t)] = sharedExclhv(bit, task.part);
           --fr;
         }
         n = saved;
