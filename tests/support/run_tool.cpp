@@ -147,7 +147,7 @@ RunLimits underMpirun(int ranks, unsigned seconds) {
   limits.seconds = seconds;
   limits.program = HYPERVOLUME_MPI_EXE;
   limits.launcher = {HYPERVOLUME_MPIEXEC, "-q", "--allow-run-as-root", "--oversubscribe", "--mca", "pml", "ob1",
-                     "--mca", "btl", "self,vader", "-x", "LSAN_OPTIONS=suppressions=" HYPERVOLUME_MPI_LSAN,
+                     "--mca", "btl", "self,vader", "-x", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
                      "-n", std::to_string(ranks)};
   return limits;
 }

@@ -78,8 +78,10 @@ void expectRun(const std::string& what, const std::vector<std::string>& argument
 // CI runs it: as root, more ranks than cores, over shared memory (ob1,
 // vader: no probing of network transports, which takes longer than most
 // runs), without mpirun's own notices about a rank's non-zero status (-q),
-// which are no part of the tool's output, and with LeakSanitizer told
-// (where it runs) that Open MPI's allocations kept to the end are its own.
+// which are no part of the tool's output, and without LeakSanitizer in the
+// ranks (where it runs): Open MPI's plug-ins keep allocations to the end and
+// are unloaded before the leak check, so that nothing names them. The
+// runs without mpirun check the same code for leaks.
 RunLimits underMpirun(int ranks, unsigned seconds);
 #endif
 
