@@ -93,9 +93,13 @@ int main(int argc, char** argv) {
   // between machines (or one that a rank cannot open) would give results
   // of nothing in particular, or ranks that wait for each other for ever.
   hooks.afterRead = [&group](const hypervolume::PointFile* file, const char* refusal) {
+    // Every rank takes part in every collective: the least digest and the
+    // greatest (as the least complement) are this rank's own only when all
+    // ranks hold the same.
     const auto digest = static_cast<std::int64_t>(digestOf(file, refusal));
-    const bool same = group.minAll(digest) == digest && group.minAll(~digest) == ~digest;
-    if (group.minAll(same ? 1 : 0) == 0) {
+    const std::int64_t least = group.minAll(digest);
+    const std::int64_t greatest = ~group.minAll(~digest);
+    if (least != greatest) {
       throw hypervolume::ReadError("The ranks of the job read different contents from the point file");
     }
   };

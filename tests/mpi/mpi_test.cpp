@@ -134,6 +134,23 @@ TEST(MpiFaults, KilledRankEndsTheJob) {
   EXPECT_LT(seconds, 15.0);
 }
 
+// Rank 1 reads another file (as when a path names different files on
+// different machines): every rank ends, with the refusal, status 1 and
+// nothing on standard output, rather than ranks waiting for each other.
+TEST(MpiFaults, AFileReadDifferentlyIsRefused) {
+  const TempFile file("1 2 3\n3 2 1\n");
+  const TempFile other("1 2 3\n3 2 2\n");
+  RunLimits limits = underMpirun(3, kSeconds);
+  limits.program = "/bin/sh";
+  const std::string script = "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then exec \"$1\" \"$3\"; fi; exec \"$1\" \"$2\"";
+  for (const std::string& second : {other.path(), std::string("/nonexistent")}) {
+    const ToolResult result = runTool({"-c", script, "sh", HYPERVOLUME_MPI_EXE, file.path(), second}, limits);
+    EXPECT_EQ(result.out, "") << second;
+    EXPECT_EQ(result.err, "The ranks of the job read different contents from the point file\n") << second;
+    EXPECT_EQ(result.status, 1) << second;
+  }
+}
+
 // Rank 1 alone runs out of memory (the workspace of 2000 points of 300
 // values, some 700 MB, in 600 MB of address space): the job ends with
 // status 1, that rank's message, and nothing on standard output.
