@@ -69,9 +69,11 @@ def main():
                  ", ".join("%.1f%%" % (100 * x / work) for x in largest[1:5]),
                  100 * sorted(tasks)[len(tasks) // 2] / work, 100 * sum(largest[: len(tasks) // 10]) / work))
         for i, p in parts.items():
-            print("  task %d in %d parts: largest part %.2f%% of the work" % (i, len(p), 100 * max(p) / sum(p) * tasks[i] / work))
+            share = 100 * max(p) / sum(p) * tasks[i] / work
+            print("  task %d in %d parts: largest part %.2f%% of the work" % (i, len(p), share))
         one_machine = makespan(tasks, 15)
-        print("  | workers | speed-up, top level only | speed-up, R largest bits split | largest task left | hour on 15 cores takes |")
+        print("  | workers | speed-up, top level only | speed-up, R largest bits split | largest task left"
+              " | hour on 15 cores takes |")
         print("  |---|---|---|---|---|")
         for workers in (15, 16, 64, 256):
             plain = makespan(tasks, workers)

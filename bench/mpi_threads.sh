@@ -45,7 +45,8 @@ for file in "$@"; do
       if [ "$config" = threads ]; then
         out=$("$build/hypervolume" "${engine[@]}" --precise -j "$cores" "$file")
       else
-        out=$("${mpirun_[@]}" -n "$config" "$build/hypervolume-mpi" "${engine[@]}" --precise -j $((cores / config)) "$file")
+        out=$("${mpirun_[@]}" -n "$config" "$build/hypervolume-mpi" "${engine[@]}" --precise \
+          -j $((cores / config)) "$file")
       fi
       end=$(date +%s.%N)
       [ -z "$expected" ] && expected=$out
@@ -63,7 +64,8 @@ for line in open(sys.argv[1]):
 cores = int(sys.argv[2])
 files = sorted({f for f, _ in rows}, key=lambda f: list(rows).index((f, 'threads')))
 configs = sorted({c for _, c in rows}, key=lambda c: -1 if c == 'threads' else int(c))
-print("| front | " + " | ".join("1 process x %d" % cores if c == 'threads' else "%s x %d" % (c, cores // int(c)) for c in configs) + " |")
+names = ["1 process x %d" % cores if c == 'threads' else "%s x %d" % (c, cores // int(c)) for c in configs]
+print("| front | " + " | ".join(names) + " |")
 print("|---" * (len(configs) + 1) + "|")
 for f in files:
     base = statistics.median(rows[(f, 'threads')])
