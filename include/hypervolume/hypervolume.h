@@ -130,7 +130,15 @@ double frontVolume(const double* values, std::int32_t pointCount, std::int32_t v
 // of the other points clipped to it, never as a difference of two volumes,
 // in which a small contribution would be lost to rounding; each is its own
 // computation, so neither the order of the points nor the threads change a
-// bit. Always the default engine's: options.engine is not read.
+// bit.
+//
+// With options.engine == Engine::kFast, the fast engine's contributions:
+// all of them from one sweep of the front on the calling thread (n log n
+// for two and three objectives), the same values up to rounding, exactly
+// 0 for a point that another equals or dominates, bits that depend on the
+// points alone; one unit of progress. A front with a non-finite value, a
+// point below the reference, or arithmetic that leaves the double range
+// gets the default engine's.
 //
 // For the same rows and reference point that frontVolume takes:
 // contributions[i] receives point i's, pointCount doubles in all. A point

@@ -99,16 +99,15 @@ py::tuple volume(const py::array& points, const py::array& reference, bool fast,
   return py::make_tuple(result, warning);
 }
 
-// (contributions, warning): one double per point. Contributions are the
-// default engine's exclusive volumes whichever engine is asked for.
-py::tuple contributions(const py::array& points, const py::array& reference, bool /*fast*/, int threads,
+// (contributions, warning): one double per point, from the engine asked for.
+py::tuple contributions(const py::array& points, const py::array& reference, bool fast, int threads,
                         bool minimised) {
   const EntryFront front = checkedFront(points, reference);
   py::array_t<double> result(static_cast<py::ssize_t>(front.pointCount));
   double* const out = result.mutable_data();
   const py::object warning = computeReleased(front, minimised, [&] {
     frontContributions(front.values.data(), front.pointCount, front.valueCount, front.reference.data(), out,
-                       Options{threads, nullptr});
+                       Options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard});
   });
   if (std::any_of(out, out + front.pointCount, [](double c) { return std::isnan(c); })) {
     throw std::invalid_argument(kNaNContributionMessage);

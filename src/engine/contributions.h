@@ -9,10 +9,8 @@
 // written to its own slot, so neither the order in which the points are
 // taken nor the thread that takes one changes a bit.
 //
-// Measured on spherical fronts, the fast engine's volume of the clipped
-// points takes a third less time at 10 objectives (300 points) and no less
-// at 15 (125 points), where contributions cost most; not worth a second set
-// of bits.
+// The fast engine has contributions of its own (fast/contributions.h),
+// from one sweep of the whole front; the entry picks between the two.
 #pragma once
 
 #include <cstdint>

@@ -7,10 +7,16 @@
 
 #include "engine/contributions.h"
 #include "entry/entry.h"
+#include "fast/contributions.h"
 
 namespace hypervolume {
 
 std::int32_t contributionsOfRecords(Front ps, const double* reference, double* contributions, const Options& options) {
+  if (options.engine == Engine::kFast) {
+    if (options.threads < 0) throw std::invalid_argument("frontContributions: negative thread count");
+    std::int32_t least = -1;
+    if (fast::fastContributions(ps, reference, contributions, least, options.progress)) return least;
+  }
   return standardContributions(ps, reference, contributions, options);
 }
 

@@ -1,0 +1,555 @@
+// The fast engine's contributions (contributions.h).
+//
+// Three objectives (and two, as three with every third value at 1 above a
+// reference of 0, which multiplies every box by an exact 1): a sweep from
+// the largest third value down. At each level the points seen so far cover
+// a region of the (x, y) cross-section, bounded by the staircase of those
+// that no other seen point covers in x and y. The part of that region that
+// a staircase point covers alone is its box less the boxes of the others,
+// all anchored at the reference: a staircase from its corner (x, y) down
+// and left. It is kept as strips side by side, by increasing x, each
+// (left, right] x (low, y] with the level at which it opened. Invariants:
+//   1. a point's strips do not overlap, lie within its box, and their lows
+//      do not rise from left to right;
+//   2. a strip is open from its level down to the current one, and every
+//      part of the point's alone-region at the current level lies in one.
+// A new point covers part of the alone-regions of its two neighbours on
+// the staircase and the whole of those of the staircase points it
+// dominates in x and y (or, when a staircase point dominates it, part of
+// that point's); each covered part is closed into its owner's contribution
+// as area times the levels it was open, and what is left of a strip opens
+// again at this level (restores 1 and 2). Each point opens strips once per
+// point it removes from the staircase and twice more, so the strips number
+// O(n) in all and the sweep takes n log n.
+//
+// Four objectives and more: a sweep from the largest last value down that
+// keeps, for every kept point, its contribution to the cross-section of
+// the points seen so far, in one objective fewer. A new point p takes its
+// box less the cross-section volume of the kept points clipped to it; every
+// kept point q loses what it covered alone within p's box, which is the
+// contribution of q clipped to p among the kept points clipped to p: the
+// contributions one objective down, of the clipped points, give every
+// loss in one computation. Between two levels a point's contribution grows
+// by its cross-section contribution times the distance, added when that
+// contribution changes. A seen point that two others cover in the
+// cross-section covers nothing that they do not and is no longer kept; one
+// that a single other covers is kept, contributing 0, because it still
+// hides part of its coverer's box.
+#include "fast/contributions.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "fast/common.h"
+#include "fast/rank_set.h"
+
+namespace hypervolume::fast {
+namespace {
+
+constexpr int kRangeFlags = FE_OVERFLOW | FE_UNDERFLOW;
+
+struct Strip {
+  double left, right, low, start;
+  std::int32_t next;  // the point's next strip to the right, or -1
+};
+
+// Scratch memory of the three-objective sweep, kept between the calls one
+// level up so that its vectors keep their capacity. A point's strips are a
+// list in one pool, left to right; freed strips are taken again first.
+struct StripSpace {
+  std::vector<std::int32_t> order;   // sweep order
+  std::vector<std::int32_t> byRank;  // points by (x, y, z) ascending, equal points by sweep order descending
+  std::vector<std::int32_t> rank;    // per point
+  std::vector<std::int32_t> head;    // per point: its leftmost strip, or -1
+  std::vector<Strip> pool;
+  std::vector<Strip> own;  // a new point's strips, left to right
+  std::int32_t freed = -1;
+  std::unique_ptr<RankSet> staircase;  // ranks of the points that no other seen point covers in x and y
+  std::int32_t capacity = 0;
+};
+
+// The sweep over rows of `stride` values (x, y, and z when d is 3).
+// Staircase invariants: members have strictly increasing x and strictly
+// decreasing y by rank, as in staircase.h.
+class StripSweep {
+ public:
+  StripSweep(const double* values, int stride, int d, const double* r, double* out, StripSpace& space)
+      : values_(values), stride_(static_cast<std::size_t>(stride)), d_(d), r_(r), out_(out), space_(space) {}
+
+  double x(std::int32_t i) const { return values_[static_cast<std::size_t>(i) * stride_]; }
+  double y(std::int32_t i) const { return values_[static_cast<std::size_t>(i) * stride_ + 1]; }
+  double z(std::int32_t i) const { return d_ == 3 ? values_[static_cast<std::size_t>(i) * stride_ + 2] : 1.0; }
+
+  double run(std::int32_t m, unsigned char* dominated) {
+    const double rz = d_ == 3 ? r_[2] : 0.0;
+    prepare(m);
+    for (std::int32_t i = 0; i < m; ++i) {
+      out_[i] = 0.0;
+      if (dominated != nullptr) dominated[i] = 0;
+    }
+    RankSet& stair = *space_.staircase;
+    const auto pointAt = [this](std::int32_t rank) { return space_.byRank[static_cast<std::size_t>(rank)]; };
+    Slabs volume(m > 0 ? z(space_.order[0]) : rz);
+    for (const std::int32_t p : space_.order) {
+      const double px = x(p), py = y(p), pz = z(p);
+      const std::int32_t at = space_.rank[static_cast<std::size_t>(p)];
+      const std::int32_t above = stair.next(at);
+      if (above >= 0 && y(pointAt(above)) >= py) {
+        // Covered in x and y by s, which the sweep met first: p adds nothing
+        // and covers part of s's alone-region only.
+        const std::int32_t s = pointAt(above);
+        if (dominated != nullptr) {
+          const std::int32_t next = stair.next(above);
+          dominated[p] = !sameRow(s, p) || (next >= 0 && y(pointAt(next)) >= py);
+        }
+        cut(s, px, py, pz);
+        continue;
+      }
+      // The staircase points that p covers in x and y lie just below it.
+      std::int32_t lowest = at;
+      for (std::int32_t c = stair.prev(at); c >= 0 && y(pointAt(c)) <= py; c = stair.prev(c)) lowest = c;
+      const std::int32_t leftRank = stair.prev(lowest);
+      const std::int32_t left = leftRank < 0 ? -1 : pointAt(leftRank);
+      const std::int32_t right = above < 0 ? -1 : pointAt(above);
+
+      // p's alone-region: a strip under p's y beside each point it covers.
+      double gain = 0.0;
+      double from = left < 0 ? r_[0] : x(left);
+      auto& own = space_.own;
+      own.clear();
+      for (std::int32_t c = lowest == at ? -1 : lowest; c >= 0 && c < at; c = stair.next(c)) {
+        const std::int32_t q = pointAt(c);
+        closeAll(q, pz);
+        stair.erase(c);
+        if (x(q) > from && y(q) < py) {
+          own.push_back(Strip{from, x(q), y(q), pz, -1});
+          gain = gain + (x(q) - from) * (py - y(q));
+        }
+        from = std::max(from, x(q));
+      }
+      const double floor = right < 0 ? r_[1] : y(right);
+      if (px > from) {
+        own.push_back(Strip{from, px, floor, pz, -1});
+        gain = gain + (px - from) * (py - floor);
+      }
+      std::int32_t list = -1;
+      for (auto strip = own.rbegin(); strip != own.rend(); ++strip) {
+        strip->next = list;
+        list = take(*strip);
+      }
+      space_.head[static_cast<std::size_t>(p)] = list;
+      if (left >= 0) cut(left, px, py, pz);
+      if (right >= 0) cut(right, px, py, pz);
+      stair.insert(at);
+      volume.change(gain, pz);
+    }
+    for (std::int32_t c = stair.first(); c >= 0; c = stair.next(c)) closeAll(pointAt(c), rz);
+    stair.clear();
+    return volume.close(rz);
+  }
+
+ private:
+  void prepare(std::int32_t m) {
+    const std::size_t count = static_cast<std::size_t>(m);
+    auto& order = space_.order;
+    order.resize(count);
+    std::iota(order.begin(), order.end(), 0);
+    const auto row = [this](std::int32_t i) { return values_ + static_cast<std::size_t>(i) * stride_; };
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return sweepsBefore(row(a), row(b), d_); });
+    // Ranks by (x, y, z) ascending; of equal points the one the sweep takes
+    // first ranks higher, so that it covers the later ones (staircase.h).
+    space_.rank.resize(count);
+    for (std::size_t k = 0; k < count; ++k) space_.rank[static_cast<std::size_t>(order[k])] = static_cast<std::int32_t>(k);
+    auto& byRank = space_.byRank;
+    byRank.assign(order.begin(), order.end());
+    std::sort(byRank.begin(), byRank.end(), [&](std::int32_t a, std::int32_t b) {
+      const double* u = row(a);
+      const double* v = row(b);
+      for (int j = 0; j < d_; ++j) {
+        if (u[j] != v[j]) return u[j] < v[j];
+      }
+      return space_.rank[static_cast<std::size_t>(a)] > space_.rank[static_cast<std::size_t>(b)];
+    });
+    for (std::size_t k = 0; k < count; ++k) space_.rank[static_cast<std::size_t>(byRank[k])] = static_cast<std::int32_t>(k);
+    if (space_.capacity < m || !space_.staircase) {
+      space_.staircase = std::make_unique<RankSet>(m);
+      space_.capacity = m;
+    }
+    space_.head.assign(count, -1);
+    space_.pool.clear();
+    space_.freed = -1;
+  }
+
+  std::int32_t take(const Strip& strip) {
+    if (space_.freed >= 0) {
+      const std::int32_t i = space_.freed;
+      space_.freed = space_.pool[static_cast<std::size_t>(i)].next;
+      space_.pool[static_cast<std::size_t>(i)] = strip;
+      return i;
+    }
+    space_.pool.push_back(strip);
+    return static_cast<std::int32_t>(space_.pool.size() - 1);
+  }
+
+  void release(std::int32_t i) {
+    space_.pool[static_cast<std::size_t>(i)].next = space_.freed;
+    space_.freed = i;
+  }
+
+  bool sameRow(std::int32_t a, std::int32_t b) const {
+    const double* u = values_ + static_cast<std::size_t>(a) * stride_;
+    const double* v = values_ + static_cast<std::size_t>(b) * stride_;
+    return std::equal(u, u + d_, v);
+  }
+
+  void close(std::int32_t q, const Strip& s, double right, double level) {
+    out_[q] = out_[q] + ((right - s.left) * (y(q) - s.low)) * (s.start - level);
+  }
+
+  void closeAll(std::int32_t q, double level) {
+    std::int32_t& head = space_.head[static_cast<std::size_t>(q)];
+    for (std::int32_t i = head; i >= 0;) {
+      const Strip s = space_.pool[static_cast<std::size_t>(i)];
+      close(q, s, s.right, level);
+      release(i);
+      i = s.next;
+    }
+    head = -1;
+  }
+
+  // Takes the box from the reference up to (ux, uy) out of q's alone-region
+  // at `level` (restores 1 and 2): the strips it meets are those left of ux
+  // (a prefix) whose low is below uy (a suffix, by 1). They are closed and
+  // replaced by one strip above uy and what is left right of ux.
+  void cut(std::int32_t q, double ux, double uy, double level) {
+    auto& pool = space_.pool;
+    std::int32_t before = -1;
+    std::int32_t i = space_.head[static_cast<std::size_t>(q)];
+    while (i >= 0 && pool[static_cast<std::size_t>(i)].low >= uy) {
+      before = i;
+      i = pool[static_cast<std::size_t>(i)].next;
+    }
+    if (i < 0 || !(pool[static_cast<std::size_t>(i)].left < ux)) return;
+    const double top = y(q);
+    const double mergedLeft = pool[static_cast<std::size_t>(i)].left;
+    double mergedRight = mergedLeft;
+    bool remainder = false;
+    Strip rest{};
+    while (i >= 0 && pool[static_cast<std::size_t>(i)].left < ux) {
+      const Strip s = pool[static_cast<std::size_t>(i)];
+      const double right = std::min(s.right, ux);
+      close(q, s, right, level);
+      mergedRight = right;
+      if (s.right > ux) {
+        remainder = true;
+        rest = Strip{ux, s.right, s.low, s.start, s.next};
+      }
+      release(i);
+      i = s.next;
+    }
+    // Relink: before -> [merged] -> [rest] -> i.
+    std::int32_t tail = i;
+    if (remainder) {
+      rest.next = tail;
+      tail = take(rest);
+    }
+    if (uy < top && mergedRight > mergedLeft) tail = take(Strip{mergedLeft, mergedRight, uy, level, tail});
+    if (before < 0) {
+      space_.head[static_cast<std::size_t>(q)] = tail;
+    } else {
+      pool[static_cast<std::size_t>(before)].next = tail;
+    }
+  }
+
+  const double* values_;
+  std::size_t stride_;
+  int d_;
+  const double* r_;
+  double* out_;
+  StripSpace& space_;
+};
+
+// Scratch memory of one level of the sweep of four objectives and more.
+struct SliceLevel {
+  std::vector<std::int32_t> order;
+  std::vector<std::int32_t> kept;
+  std::vector<std::int32_t> coverers;  // per point: seen points that cover it in the cross-section
+  std::vector<double> current;         // per point: its cross-section contribution
+  std::vector<double> since;           // per point: the level where `current` last changed
+  std::vector<unsigned char> hidden;   // per point: covered in the cross-section (contributes 0)
+  std::vector<double> clipped;         // the kept points clipped to the new point
+  std::vector<double> losses;          // their contributions
+  std::vector<unsigned char> coveredNow;
+};
+
+class Contributions {
+ public:
+  explicit Contributions(int d) : levels_(static_cast<std::size_t>(std::max(d - 3, 0))) {}
+
+  double run(const double* values, std::int32_t m, int d, const double* r, double* out, unsigned char* dominated) {
+    if (d <= 3) return StripSweep(values, d, d, r, out, strips_).run(m, dominated);
+    return sweep(values, m, d, r, out, dominated);
+  }
+
+ private:
+  // Four objectives and more (see the opening comment).
+  double sweep(const double* values, std::int32_t m, int d, const double* r, double* out, unsigned char* dominated) {
+    SliceLevel& L = levels_[static_cast<std::size_t>(d - 4)];
+    const std::size_t width = static_cast<std::size_t>(d);
+    const int lower = d - 1;
+    const auto row = [values, width](std::int32_t i) { return values + static_cast<std::size_t>(i) * width; };
+    L.order.resize(static_cast<std::size_t>(m));
+    std::iota(L.order.begin(), L.order.end(), 0);
+    std::sort(L.order.begin(), L.order.end(),
+              [&](std::int32_t a, std::int32_t b) { return sweepsBefore(row(a), row(b), d); });
+    const std::size_t count = static_cast<std::size_t>(m);
+    L.coverers.assign(count, 0);
+    L.current.assign(count, 0.0);
+    L.since.assign(count, 0.0);
+    L.hidden.assign(count, 0);
+    L.kept.clear();
+    for (std::int32_t i = 0; i < m; ++i) {
+      out[i] = 0.0;
+      if (dominated != nullptr) dominated[i] = 0;
+    }
+    const auto close = [&](std::int32_t q, double level) {
+      const std::size_t k = static_cast<std::size_t>(q);
+      out[q] = out[q] + L.current[k] * (L.since[k] - level);
+      L.since[k] = level;
+    };
+
+    Slabs volume(m > 0 ? row(L.order[0])[lower] : r[lower]);
+    for (const std::int32_t p : L.order) {
+      const double* pv = row(p);
+      const double level = pv[lower];
+      const std::size_t keptCount = L.kept.size();
+      L.clipped.resize(keptCount * static_cast<std::size_t>(lower));
+      L.losses.resize(keptCount);
+      L.coveredNow.resize(keptCount);
+      // A kept point with p's cross-section stands for p (one of two equal
+      // cross-sections covers what the other covers); the others count
+      // only as coverers that strictly cover, so that no cycle of equal
+      // points drops every one of them.
+      std::int32_t coverersOfP = 0;
+      bool copy = false;
+      for (std::size_t t = 0; t < keptCount; ++t) {
+        const double* av = row(L.kept[t]);
+        double* c = L.clipped.data() + t * static_cast<std::size_t>(lower);
+        bool aCovers = true;
+        bool pCovers = true;
+        for (int j = 0; j < lower; ++j) {
+          c[j] = av[j] < pv[j] ? av[j] : pv[j];
+          aCovers = aCovers && av[j] >= pv[j];
+          pCovers = pCovers && pv[j] >= av[j];
+        }
+        if (aCovers && dominated != nullptr && !std::equal(av, av + d, pv)) dominated[p] = 1;
+        copy = copy || (aCovers && pCovers);
+        if (aCovers && !pCovers) ++coverersOfP;
+        L.coveredNow[t] = pCovers ? (aCovers ? 2 : 1) : 0;
+      }
+      const bool keep = !copy && coverersOfP < 2;
+      double gain = 0.0;
+      if (!copy && coverersOfP == 0) {
+        gain = box(pv, lower, r);
+        if (keptCount > 0) {
+          const double covered = run(L.clipped.data(), static_cast<std::int32_t>(keptCount), lower, r,
+                                     L.losses.data(), nullptr);
+          gain = std::max(0.0, gain - covered);
+        }
+      } else if (keep && keptCount > 0) {
+        // Covered by one kept point, p still hides part of that point's box.
+        run(L.clipped.data(), static_cast<std::int32_t>(keptCount), lower, r, L.losses.data(), nullptr);
+      } else {
+        // Two kept points, or one equal to it, cover p's box: nobody loses.
+        std::fill(L.losses.begin(), L.losses.end(), 0.0);
+      }
+      for (std::size_t t = 0; t < keptCount; ++t) {
+        const std::int32_t q = L.kept[t];
+        const std::size_t k = static_cast<std::size_t>(q);
+        if (L.coveredNow[t] != 0) {
+          // p's cross-section covers q's: q contributes 0 from here on.
+          if (keep && L.coveredNow[t] == 1) ++L.coverers[k];
+          if (L.hidden[k] == 0) {
+            close(q, level);
+            L.current[k] = 0.0;
+            L.hidden[k] = 1;
+          }
+        } else if (L.hidden[k] == 0 && L.losses[t] > 0.0) {
+          close(q, level);
+          L.current[k] = std::max(0.0, L.current[k] - L.losses[t]);
+        }
+      }
+      volume.change(gain, level);
+      if (keep) {
+        const std::size_t pk = static_cast<std::size_t>(p);
+        L.coverers[pk] = coverersOfP;
+        L.current[pk] = gain;
+        L.since[pk] = level;
+        L.hidden[pk] = coverersOfP > 0 ? 1 : 0;
+        L.kept.push_back(p);
+      }
+      // Points that two kept points strictly cover leave the kept points.
+      L.kept.erase(std::remove_if(L.kept.begin(), L.kept.end(),
+                                  [&](std::int32_t q) { return L.coverers[static_cast<std::size_t>(q)] >= 2; }),
+                   L.kept.end());
+    }
+    for (const std::int32_t q : L.kept) {
+      if (L.hidden[static_cast<std::size_t>(q)] == 0) close(q, r[lower]);
+    }
+    return volume.close(r[lower]);
+  }
+
+  static double box(const double* v, int d, const double* r) {
+    double volume = 1.0;
+    for (int j = 0; j < d; ++j) volume = volume * (v[j] - r[j]);
+    return volume;
+  }
+
+  std::vector<SliceLevel> levels_;
+  StripSpace strips_;
+};
+
+// One objective: the largest value alone contributes its lead over the
+// next one (or the reference).
+void oneObjective(const double* values, std::int32_t m, const double* r, double* out, unsigned char* dominated) {
+  double best = r[0];
+  double second = r[0];
+  std::int32_t at = -1;
+  for (std::int32_t i = 0; i < m; ++i) {
+    const double v = values[i];
+    if (at < 0 || v > best) {
+      second = std::max(second, at < 0 ? r[0] : best);
+      best = v;
+      at = i;
+    } else {
+      second = std::max(second, v);
+    }
+  }
+  for (std::int32_t i = 0; i < m; ++i) {
+    out[i] = 0.0;
+    dominated[i] = values[i] < best ? 1 : 0;
+  }
+  if (at >= 0 && best > second) out[at] = best - second;
+}
+
+bool takenByFastEngine(Front ps, const double* reference) {
+  const int d = ps.valueCount;
+  for (int j = 0; j < d; ++j) {
+    if (!std::isfinite(reference[j])) return false;
+  }
+  for (std::int32_t i = 0; i < ps.pointCount; ++i) {
+    const double* v = ps.points[i].values;
+    for (int j = 0; j < d; ++j) {
+      if (!(std::isfinite(v[j]) && v[j] >= reference[j])) return false;
+    }
+  }
+  return true;
+}
+
+// Whether another point of ps dominates point i: for the few points that
+// meet the reference in some objective, which the sweeps leave out.
+bool dominatedInFront(Front ps, std::int32_t i) {
+  const int d = ps.valueCount;
+  const double* v = ps.points[i].values;
+  for (std::int32_t k = 0; k < ps.pointCount; ++k) {
+    const double* u = ps.points[k].values;
+    bool covers = true;
+    bool differs = false;
+    for (int j = 0; j < d && covers; ++j) {
+      covers = u[j] >= v[j];
+      differs = differs || u[j] != v[j];
+    }
+    if (covers && differs) return true;
+  }
+  return false;
+}
+
+bool computeContributions(Front ps, const double* reference, double* contributions, std::int32_t& least) {
+  const std::int32_t m = ps.pointCount;
+  const int d = ps.valueCount;
+  const std::size_t width = static_cast<std::size_t>(d);
+  std::vector<unsigned char> dominated(static_cast<std::size_t>(m), 0);
+  if (d == 1) {
+    std::vector<double> values(static_cast<std::size_t>(m));
+    for (std::int32_t i = 0; i < m; ++i) values[static_cast<std::size_t>(i)] = ps.points[i].values[0];
+    oneObjective(values.data(), m, reference, contributions, dominated.data());
+  } else {
+    // A point that meets the reference in some objective covers nothing and
+    // contributes 0; the sweeps see only the others, so such points change
+    // no bit of theirs.
+    std::vector<std::int32_t> solid;
+    std::vector<double> values;
+    for (std::int32_t i = 0; i < m; ++i) {
+      const double* v = ps.points[i].values;
+      contributions[i] = 0.0;
+      bool above = true;
+      for (int j = 0; j < d && above; ++j) above = v[j] > reference[j];
+      if (!above) continue;
+      solid.push_back(i);
+      values.insert(values.end(), v, v + width);
+    }
+    const auto count = static_cast<std::int32_t>(solid.size());
+    std::vector<double> out(solid.size());
+    std::vector<unsigned char> solidDominated(solid.size());
+    Contributions(d).run(values.data(), count, d, reference, out.data(), solidDominated.data());
+    for (std::size_t k = 0; k < solid.size(); ++k) {
+      contributions[solid[k]] = out[k];
+      dominated[static_cast<std::size_t>(solid[k])] = solidDominated[k];
+    }
+    for (std::int32_t i = 0, k = 0; i < m; ++i) {
+      if (k < count && solid[static_cast<std::size_t>(k)] == i) {
+        ++k;
+        continue;
+      }
+      dominated[static_cast<std::size_t>(i)] = dominatedInFront(ps, i) ? 1 : 0;
+    }
+  }
+  least = -1;
+  for (std::int32_t i = 0; i < m; ++i) {
+    if (dominated[static_cast<std::size_t>(i)] != 0) continue;
+    if (least < 0 || contributions[i] < contributions[least]) least = i;
+  }
+  return true;
+}
+
+}  // namespace
+
+double contributionsAndVolume(const double* values, std::int32_t m, int d, const double* r, double* out,
+                              unsigned char* dominated) {
+  return Contributions(d).run(values, m, d, r, out, dominated);
+}
+
+bool fastContributions(Front ps, const double* reference, double* contributions, std::int32_t& least,
+                       Progress* progress) {
+  if (ps.pointCount <= 0) {
+    least = -1;
+    return true;
+  }
+  if (ps.valueCount <= 0 || !takenByFastEngine(ps, reference)) return false;
+  if (progress != nullptr) progress->total += 1;
+  // As the fast volume: finite values can still leave the double range on
+  // the way, which the flags tell; the thread's flags are given back.
+  std::fexcept_t found;
+  std::fegetexceptflag(&found, kRangeFlags);
+  std::feclearexcept(kRangeFlags);
+  bool leftRange = true;
+  try {
+    computeContributions(ps, reference, contributions, least);
+    leftRange = std::fetestexcept(kRangeFlags) != 0;
+  } catch (...) {
+    std::fesetexceptflag(&found, kRangeFlags);
+    if (progress != nullptr) progress->done += 1;
+    throw;
+  }
+  std::fesetexceptflag(&found, kRangeFlags);
+  if (progress != nullptr) progress->done += 1;
+  return !leftRange;
+}
+
+}  // namespace hypervolume::fast

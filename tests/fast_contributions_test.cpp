@@ -1,0 +1,171 @@
+// The fast engine's contributions: the grid cells that a point alone
+// reaches, exactly, on small integers; the default engine's to a stated
+// bound on rounded values, and its very bits on the fronts the fast engine
+// leaves to it; no bit changed by the point order or the thread count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <hypervolume/hypervolume.h>
+
+#include "test_fronts.h"
+
+namespace hypervolume::testing {
+namespace {
+
+struct Result {
+  std::vector<double> contributions;
+  std::int32_t least = -2;
+};
+
+Result contributionsOf(const std::vector<Values>& points, const Values& reference, Engine engine, int threads = 1) {
+  std::vector<double> rows;
+  for (const Values& p : points) rows.insert(rows.end(), p.begin(), p.end());
+  Result result;
+  result.contributions.assign(points.size(), -1.0);
+  Options options;
+  options.threads = threads;
+  options.engine = engine;
+  result.least = frontContributions(rows.data(), static_cast<std::int32_t>(points.size()),
+                                    static_cast<std::int32_t>(reference.size()), reference.data(),
+                                    result.contributions.data(), options);
+  return result;
+}
+
+// On small integers every operation is exact: each contribution is the
+// count of cells its point alone reaches, and so, to the bit, the default
+// engine's, with the same least. The fronts hold duplicates, dominated
+// points, ties and values on the reference.
+TEST(FastContributions, CountTheCellsAPointAloneReaches) {
+  std::mt19937_64 random(29);
+  for (int objectives = 2; objectives <= 8; ++objectives) {
+    for (int trial = 0; trial < 60; ++trial) {
+      const int count = 1 + static_cast<int>(random() % (objectives <= 5 ? 16 : 10));
+      const std::vector<Values> points = randomIntegerFront(random, objectives, count, objectives <= 5 ? 4 : 2);
+      const Values origin(static_cast<std::size_t>(objectives), 0.0);
+      const std::vector<double> expected = bruteForceContributions(points, origin);
+      const Result fast = contributionsOf(points, origin, Engine::kFast);
+      const Result standard = contributionsOf(points, origin, Engine::kStandard);
+      const std::string where = std::to_string(objectives) + " objectives, trial " + std::to_string(trial);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_EQ(bits(fast.contributions[i]), bits(expected[i])) << where << ", point " << i;
+      }
+      EXPECT_EQ(fast.least, standard.least) << where;
+    }
+  }
+}
+
+// Larger integer fronts, where the kept points of the sweeps come and go:
+// against the default engine, which is exact there too.
+TEST(FastContributions, LargerIntegerFrontsMatchTheDefaultEngine) {
+  std::mt19937_64 random(31);
+  for (int objectives = 2; objectives <= 6; ++objectives) {
+    for (int trial = 0; trial < 8; ++trial) {
+      const std::vector<Values> points = randomIntegerFront(random, objectives, 60, 12);
+      const Values origin(static_cast<std::size_t>(objectives), 0.0);
+      const Result fast = contributionsOf(points, origin, Engine::kFast);
+      const Result standard = contributionsOf(points, origin, Engine::kStandard);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_EQ(bits(fast.contributions[i]), bits(standard.contributions[i]))
+            << objectives << " objectives, trial " << trial << ", point " << i;
+      }
+      EXPECT_EQ(fast.least, standard.least);
+    }
+  }
+}
+
+// Rounded values: the two engines sum in different orders, so they agree to
+// a bound, stated relative to the front's volume: 1e-12 of it, some ten
+// thousand roundings of a sum of that size.
+TEST(FastContributions, AgreeWithTheDefaultEngineOnRoundedFronts) {
+  std::mt19937_64 random(37);
+  for (int objectives = 2; objectives <= 7; ++objectives) {
+    for (int trial = 0; trial < 10; ++trial) {
+      const std::vector<Values> points = mixedFront(random, objectives, 40, false);
+      const Values origin(static_cast<std::size_t>(objectives), 0.0);
+      const double volume = volumeOf(points, origin);
+      const Result fast = contributionsOf(points, origin, Engine::kFast);
+      const Result standard = contributionsOf(points, origin, Engine::kStandard);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_NEAR(fast.contributions[i], standard.contributions[i], 1e-12 * volume)
+            << objectives << " objectives, trial " << trial << ", point " << i << ": "
+            << hex(fast.contributions[i]) << " against " << hex(standard.contributions[i]);
+        // Dominated and repeated points: exactly 0 in both.
+        if (standard.contributions[i] == 0.0) {
+          ASSERT_EQ(bits(fast.contributions[i]), bits(0.0));
+        }
+      }
+    }
+  }
+}
+
+// Every sum runs in an order of the points' values alone: shuffling the
+// points permutes the contributions without changing a bit, and no thread
+// count changes one either.
+TEST(FastContributions, SameBitsForEveryOrderAndThreadCount) {
+  std::mt19937_64 random(41);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int objectives = 2; objectives <= 7; ++objectives) {
+    std::vector<Values> points(30, Values(static_cast<std::size_t>(objectives)));
+    for (Values& p : points) {
+      for (double& v : p) v = unit(random);
+    }
+    points[7] = points[3];
+    const Values reference(static_cast<std::size_t>(objectives), 0.0);
+    const Result original = contributionsOf(points, reference, Engine::kFast);
+    std::vector<std::size_t> order(points.size());
+    std::iota(order.begin(), order.end(), 0);
+    for (int shuffle = 0; shuffle < 4; ++shuffle) {
+      std::shuffle(order.begin(), order.end(), random);
+      std::vector<Values> shuffled;
+      for (const std::size_t i : order) shuffled.push_back(points[i]);
+      const Result r = contributionsOf(shuffled, reference, Engine::kFast, 1 + shuffle * 3);
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        ASSERT_EQ(bits(r.contributions[k]), bits(original.contributions[order[k]]))
+            << objectives << " objectives: " << hex(r.contributions[k]) << " against "
+            << hex(original.contributions[order[k]]);
+      }
+    }
+  }
+}
+
+// The fronts that the fast engine declines get the default engine's
+// contributions, bit for bit: infinities, points below the reference, and
+// products that leave the double range on the way.
+TEST(FastContributions, DeclinedFrontsGetTheDefaultEnginesBits) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  std::mt19937_64 random(43);
+  std::vector<std::vector<Values>> fronts = {
+      {{kInf, 2}, {1, 3}},
+      {{kInf, kInf, 1}, {1, 2, 2}, {2, 1, 1}},
+      {{-1, 2}, {2, 1}, {1, 1}},
+  };
+  for (int trial = 0; trial < 6; ++trial) {
+    std::vector<Values> scaled = randomIntegerFront(random, 3, 8, 4);
+    for (Values& p : scaled) {
+      p[0] = std::ldexp(p[0], 600);
+      p[1] = std::ldexp(p[1], 600);
+      p[2] = std::ldexp(p[2], -1000);
+    }
+    fronts.push_back(scaled);
+  }
+  for (const std::vector<Values>& points : fronts) {
+    const Values origin(points[0].size(), 0.0);
+    const Result fast = contributionsOf(points, origin, Engine::kFast);
+    const Result standard = contributionsOf(points, origin, Engine::kStandard);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      ASSERT_EQ(bits(fast.contributions[i]), bits(standard.contributions[i])) << "point " << i;
+    }
+    EXPECT_EQ(fast.least, standard.least);
+  }
+}
+
+}  // namespace
+}  // namespace hypervolume::testing
