@@ -166,9 +166,13 @@ def contributions(
         negated reference point; one bool per objective negates those
         marked False.
     fast : bool, default False
-        Accepted for symmetry with ``volume``; the contributions are always
-        the default engine's exclusive volumes, as the command line's
-        ``--fast --contributions`` gives them.
+        Compute every contribution with the fast engine, from one sweep of
+        the front (n log n for two and three objectives), as the command
+        line's ``--fast --contributions`` does: the same values up to
+        rounding, exactly 0.0 for dominated and repeated points, bits that
+        depend on the points alone; on one thread. A front with an
+        infinity or a point below the reference point gets the default
+        engine's.
     threads : int, optional
         How many threads the computation may use; None means all the cores
         the process may run on. The contributions are the same to the last
@@ -223,6 +227,8 @@ def contributions(
     array([2., 2.])
     >>> hypervolume.contributions([[1, 1], [3, 3]], ref=[0, 4], maximise=[True, False])
     array([2., 2.])
+    >>> hypervolume.contributions([[1, 3, 2], [3, 1, 2], [2, 2, 1]], fast=True)
+    array([3., 3., 1.])
     """
     front, reference, minimised = _front_and_reference(points, ref, maximise)
     result, warning = _core.contributions(
