@@ -18,12 +18,13 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include <hypervolume/diagnostics.h>
 #include <hypervolume/hypervolume.h>
 #include <hypervolume/read.h>
+#include <hypervolume/select.h>
 
 #include "cli/driver.h"
 #include "cli/format.h"
@@ -122,6 +123,53 @@ std::vector<FrontScore> computeScores(const FrontList& list, const std::vector<d
   return scoreFronts(list, reference.empty() ? nullptr : reference.data(), line.contributions, options);
 }
 
+// Each front's selection with --keep, on the fast engine's methods (the
+// default engine's for a front the fast engine declines); hv(kept) is
+// measured with the engine the line asks for. Its own progress line.
+std::vector<Selection> computeSelections(const FrontList& list, const std::vector<double>& reference,
+                                         const cli::CommandLine& line) {
+  std::vector<Selection> selections;
+  if (line.keep == 0) return selections;
+  cli::ProgressLine shown(line.showProgress);
+  Options options;
+  options.threads = line.threads;
+  options.progress = shown.record();
+  options.engine = line.fast ? Engine::kFast : Engine::kStandard;
+  std::vector<double> origin;
+  for (std::int32_t f = 0; f < list.frontCount; ++f) {
+    const Front front = list.fronts[f];
+    if (reference.empty()) origin.assign(static_cast<std::size_t>(front.valueCount), 0.0);
+    const double* r = reference.empty() ? origin.data() : reference.data();
+    Options selecting = options;
+    selecting.engine = Engine::kFast;
+    Selection selection = selectPoints(front, r, line.keep,
+                                       line.incremental ? Greedy::kIncremental : Greedy::kDecremental, selecting);
+    if (!line.fast) {
+      std::vector<Point> kept;
+      for (const std::int32_t i : selection.kept) kept.push_back(front.points[i]);
+      Front keptFront{static_cast<std::int32_t>(kept.size()), front.valueCount, kept.data()};
+      Options measuring = options;
+      measuring.progress = nullptr;
+      selection.volume = scoreFronts(FrontList{1, &keptFront}, r, false, measuring)[0].volume;
+    }
+    selections.push_back(std::move(selection));
+  }
+  return selections;
+}
+
+// The kept points' lines in file order, the kept volume, then each step.
+void printSelection(const Selection& selection, const std::uint64_t* lines, bool incremental, cli::Notation notation) {
+  for (const std::int32_t i : selection.kept) {
+    std::printf("kept(%llu)\n", static_cast<unsigned long long>(lines[static_cast<std::size_t>(i)]));
+  }
+  std::printf("hv(kept) = %s\n", cli::formatResult(selection.volume, notation).c_str());
+  for (const SelectionStep& step : selection.steps) {
+    std::printf("%s(%llu) = %s\n", incremental ? "added" : "removed",
+                static_cast<unsigned long long>(lines[static_cast<std::size_t>(step.point)]),
+                cli::formatResult(step.contribution, notation).c_str());
+  }
+}
+
 // Whether infinities leave some contribution undefined (a volume without a
 // value throws VolumeError instead).
 bool holdsUndefinedContribution(const std::vector<FrontScore>& scores) {
@@ -132,7 +180,8 @@ bool holdsUndefinedContribution(const std::vector<FrontScore>& scores) {
 
 // Each front's volume line and, with contributions, one line per point in
 // file order by its line in the file, then the least contributor's.
-void printScores(const PointFile& file, const std::vector<FrontScore>& scores, cli::Notation notation) {
+void printScores(const PointFile& file, const std::vector<FrontScore>& scores, const std::vector<Selection>& selections,
+                 bool incremental, cli::Notation notation) {
   for (std::size_t f = 0; f < scores.size(); ++f) {
     const FrontScore& score = scores[f];
     std::printf("hv(%zu) = %s\n", f + 1, cli::formatResult(score.volume, notation).c_str());
@@ -144,6 +193,7 @@ void printScores(const PointFile& file, const std::vector<FrontScore>& scores, c
     if (score.least >= 0) {
       std::printf("least = %llu\n", static_cast<unsigned long long>(lines[static_cast<std::size_t>(score.least)]));
     }
+    if (f < selections.size()) printSelection(selections[f], lines, incremental, notation);
   }
 }
 
@@ -168,7 +218,7 @@ int run(const cli::CommandLine& line) {
   ReadOptions reading;
   reading.threads = line.threads;
   reading.sets = line.sets;
-  reading.pointLines = line.contributions;
+  reading.pointLines = line.contributions || line.keep > 0;
   const PointFile file = readTold(line.file, reading);
   const FrontList& list = file.list;
   if (!cli::reportMisreading(file, line.strict)) return 1;
@@ -185,6 +235,9 @@ int run(const cli::CommandLine& line) {
   }
   warnBelowReference(list, reference, line.minimise);
 
+  // Selections first: a volume without contributions sorts the front's
+  // records, and a selection names points by their place in the file.
+  const std::vector<Selection> selections = computeSelections(list, reference, line);
   const std::vector<FrontScore> scores = computeScores(list, reference, line);
   if (holdsUndefinedContribution(scores)) {
     std::fprintf(stderr, "%s\n", kNaNContributionMessage);
@@ -193,7 +246,7 @@ int run(const cli::CommandLine& line) {
   // Only now, so that a failure leaves standard output empty.
   if (line.reference.empty()) std::fputs("No reference point provided: using the origin\n", stdout);
   const cli::Notation notation = line.precise ? cli::Notation::kPrecise : cli::Notation::kFixed;
-  printScores(file, scores, notation);
+  printScores(file, scores, selections, line.incremental, notation);
   const int status = flushResults();
   if (status == 0 && notation == cli::Notation::kFixed) hintAtFewDigits(scores);
   return status;

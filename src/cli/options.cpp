@@ -27,6 +27,11 @@ const char* const kHelpText =
     "                     minimise every objective, or those LIST numbers from 1\n"
     "                     (as 2,3); needs REF, at or above every point\n"
     "      --strict       refuse a file that holds text not wholly a number\n"
+    "      --keep K       after each volume, the K points that greedy selection\n"
+    "                     keeps: kept(LINE) for each in file order, hv(kept) = ...,\n"
+    "                     then removed(LINE) = ... for each step (e.g. --keep 10 f.txt)\n"
+    "      --greedy MODE  decremental (default: drop the least contributor, one at\n"
+    "                     a time) or incremental (add the largest gain; added(LINE))\n"
     "  -j, --threads N    compute on N threads (default: all cores it may run on)\n"
     "      --no-progress  show no progress line, even on a terminal\n"
     "  -h, --help         print this help and exit\n"
@@ -37,9 +42,9 @@ const char* const kVersionText = "hypervolume " HYPERVOLUME_VERSION "\n";
 
 namespace {
 
-// The thread count in `value`, given to the option `name`: digits only, from
-// 1 to INT_MAX. Sets line.threads, or refuses the line with a message.
-void readThreads(std::string_view name, const char* value, CommandLine& line) {
+// The whole number in `value`, given to the option `name`: digits only, from
+// 1 to INT_MAX. Sets `target`, or refuses the line with a message.
+void readWholeNumber(std::string_view name, const char* value, CommandLine& line, int& target) {
   if (value == nullptr || *value == '\0') {
     line.action = CommandLine::Action::kRefuse;
     line.error = "Option " + std::string(name) + " needs a value";
@@ -58,7 +63,25 @@ void readThreads(std::string_view name, const char* value, CommandLine& line) {
                  ", not " + value;
     return;
   }
-  line.threads = static_cast<int>(count);
+  target = static_cast<int>(count);
+}
+
+void readThreads(std::string_view name, const char* value, CommandLine& line) {
+  readWholeNumber(name, value, line, line.threads);
+}
+
+void readKeep(const char* value, CommandLine& line) { readWholeNumber("--keep", value, line, line.keep); }
+
+void readGreedy(const char* value, CommandLine& line) {
+  const std::string_view mode = value == nullptr ? "" : value;
+  if (mode == "decremental" || mode == "incremental") {
+    line.incremental = mode == "incremental";
+    return;
+  }
+  line.action = CommandLine::Action::kRefuse;
+  line.error = value == nullptr || *value == '\0' ? "Option --greedy needs a value"
+                                                  : "Option --greedy needs decremental or incremental, not " +
+                                                        std::string(mode);
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -81,6 +104,7 @@ void readMinimised(std::string_view word, CommandLine& line) {
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
+  bool greedyGiven = false;
   int i = 1;
   for (; i < argc && line.action == CommandLine::Action::kRun; ++i) {
     const std::string_view word = argv[i];
@@ -115,12 +139,26 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       readThreads(word, i + 1 < argc ? argv[++i] : nullptr, line);
     } else if (startsWith(word, "--threads=")) {
       readThreads("--threads", argv[i] + std::string_view("--threads=").size(), line);
+    } else if (word == "--keep") {
+      readKeep(i + 1 < argc ? argv[++i] : nullptr, line);
+    } else if (startsWith(word, "--keep=")) {
+      readKeep(argv[i] + std::string_view("--keep=").size(), line);
+    } else if (word == "--greedy") {
+      greedyGiven = true;
+      readGreedy(i + 1 < argc ? argv[++i] : nullptr, line);
+    } else if (startsWith(word, "--greedy=")) {
+      greedyGiven = true;
+      readGreedy(argv[i] + std::string_view("--greedy=").size(), line);
     } else if (startsWith(word, "-j")) {
       readThreads("-j", argv[i] + 2, line);
     } else {
       line.action = CommandLine::Action::kRefuse;
       line.error = "Unknown option " + std::string(word);
     }
+  }
+  if (line.action == CommandLine::Action::kRun && greedyGiven && line.keep == 0) {
+    line.action = CommandLine::Action::kRefuse;
+    line.error = "Option --greedy needs --keep";
   }
   if (line.action != CommandLine::Action::kRun) return line;
   if (i >= argc) {

@@ -37,6 +37,8 @@ struct CommandLine {
   bool minimise = false;      // some objectives minimised: those of `minimised`, or every one when it is empty
   std::vector<std::int32_t> minimised;  // with --minimise=LIST: its objective numbers, counted from 1
   bool strict = false;        // text that is not wholly a number refuses the file
+  int keep = 0;               // --keep: the points greedy selection keeps of each front; 0: no selection
+  bool incremental = false;   // --greedy incremental rather than decremental
   const char* file = nullptr;
   std::vector<const char*> reference;  // the arguments after file, as given
   std::string error;          // for kRefuse: the message, without a line feed

@@ -1,0 +1,248 @@
+// Greedy selection: both greedies against a brute-force greedy that
+// computes every contribution afresh at every step, each step's
+// contribution against a fresh computation on the points left, the
+// incremental greedy's 1 - 1/e bound against exhaustive search, and the
+// command line's --keep with its refusals.
+#include <gtest/gtest.h>
+
+#include <hypervolume/hypervolume.h>
+#include <hypervolume/select.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+#include "test_fronts.h"
+
+namespace hypervolume::testing {
+namespace {
+
+std::vector<double> rowsOf(const std::vector<Values>& points) {
+  std::vector<double> rows;
+  for (const Values& p : points) rows.insert(rows.end(), p.begin(), p.end());
+  return rows;
+}
+
+Selection select(const std::vector<Values>& points, const Values& reference, std::int32_t keep, Greedy greedy,
+                 Engine engine = Engine::kFast) {
+  const std::vector<double> rows = rowsOf(points);
+  Options options;
+  options.threads = 1;
+  options.engine = engine;
+  return selectPoints(rows.data(), static_cast<std::int32_t>(points.size()),
+                      static_cast<std::int32_t>(reference.size()), reference.data(), keep, greedy, options);
+}
+
+// The brute-force greedy: every step counts the cells afresh (exact on
+// integers); ties go to the first point in the front's order.
+std::vector<SelectionStep> bruteForceGreedy(const std::vector<Values>& points, const Values& reference,
+                                            std::size_t keep, Greedy greedy) {
+  std::vector<std::size_t> in;  // the points in play, in the front's order
+  std::vector<std::size_t> kept;
+  std::vector<SelectionStep> steps;
+  if (greedy == Greedy::kDecremental) {
+    for (std::size_t i = 0; i < points.size(); ++i) in.push_back(i);
+    while (in.size() > keep) {
+      std::vector<Values> rest;
+      for (const std::size_t i : in) rest.push_back(points[i]);
+      const std::vector<double> c = bruteForceContributions(rest, reference);
+      const auto least = static_cast<std::size_t>(std::min_element(c.begin(), c.end()) - c.begin());
+      steps.push_back({static_cast<std::int32_t>(in[least]), c[least]});
+      in.erase(in.begin() + static_cast<std::ptrdiff_t>(least));
+    }
+    return steps;
+  }
+  std::vector<unsigned char> taken(points.size(), 0);
+  while (kept.size() < keep) {
+    std::vector<Values> base;
+    for (const std::size_t k : kept) base.push_back(points[k]);
+    const double before = bruteForceVolume(base, reference);
+    double best = -1.0;
+    std::size_t at = 0;
+    for (std::size_t q = 0; q < points.size(); ++q) {
+      if (taken[q] != 0) continue;
+      std::vector<Values> with = base;
+      with.push_back(points[q]);
+      const double gain = bruteForceVolume(with, reference) - before;
+      if (gain > best) {
+        best = gain;
+        at = q;
+      }
+    }
+    taken[at] = 1;
+    kept.push_back(at);
+    steps.push_back({static_cast<std::int32_t>(at), best});
+  }
+  return steps;
+}
+
+// Random small-integer fronts of 2 to 5 objectives, with duplicates,
+// dominated points and ties: the same steps, contributions and kept set as
+// the brute-force greedy. Each decremental step's contribution is the
+// maintained one, so this also checks that the updates equal a fresh count
+// after every removal.
+TEST(Select, BothGreediesMatchABruteForceGreedy) {
+  std::mt19937_64 random(53);
+  for (const Greedy greedy : {Greedy::kDecremental, Greedy::kIncremental}) {
+    for (int objectives = 2; objectives <= 5; ++objectives) {
+      for (int trial = 0; trial < 30; ++trial) {
+        const int count = 2 + static_cast<int>(random() % 12);
+        const std::vector<Values> points = randomIntegerFront(random, objectives, count, objectives <= 3 ? 5 : 3);
+        const Values origin(static_cast<std::size_t>(objectives), 0.0);
+        const auto keep = static_cast<std::int32_t>(1 + random() % static_cast<std::uint64_t>(count));
+        const std::string where = std::string(greedy == Greedy::kDecremental ? "decremental, " : "incremental, ") +
+                                  std::to_string(objectives) + " objectives, trial " + std::to_string(trial);
+        for (const Engine engine : {Engine::kFast, Engine::kStandard}) {
+          const Selection s = select(points, origin, keep, greedy, engine);
+          const std::vector<SelectionStep> expected =
+              keep >= count ? std::vector<SelectionStep>{}
+                            : bruteForceGreedy(points, origin, static_cast<std::size_t>(keep), greedy);
+          ASSERT_EQ(s.steps.size(), expected.size()) << where;
+          for (std::size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(s.steps[k].point, expected[k].point) << where << ", step " << k;
+            ASSERT_EQ(s.steps[k].contribution, expected[k].contribution) << where << ", step " << k;
+          }
+          ASSERT_EQ(s.kept.size(), static_cast<std::size_t>(std::min(keep, count))) << where;
+          ASSERT_TRUE(std::is_sorted(s.kept.begin(), s.kept.end())) << where;
+          std::vector<Values> kept;
+          for (const std::int32_t i : s.kept) kept.push_back(points[static_cast<std::size_t>(i)]);
+          EXPECT_EQ(s.volume, bruteForceVolume(kept, origin)) << where;
+        }
+      }
+    }
+  }
+}
+
+// Rounded values, larger fronts: the decremental greedy's updated
+// contributions stay within 1e-12 of the front's volume of a fresh fast
+// computation on the points left, at every step.
+TEST(Select, UpdatedContributionsStayWithFreshOnes) {
+  std::mt19937_64 random(59);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int objectives = 2; objectives <= 4; ++objectives) {
+    std::vector<Values> points(60, Values(static_cast<std::size_t>(objectives)));
+    for (Values& p : points) {
+      for (double& v : p) v = unit(random);
+    }
+    const Values origin(static_cast<std::size_t>(objectives), 0.0);
+    const Selection s = select(points, origin, 5, Greedy::kDecremental);
+    std::vector<unsigned char> in(points.size(), 1);
+    const std::vector<double> all = rowsOf(points);
+    Options fast;
+    fast.engine = Engine::kFast;
+    const double volume = frontVolume(all.data(), 60, objectives, origin.data(), fast);
+    for (const SelectionStep& step : s.steps) {
+      std::vector<Values> rest;
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        if (in[i] == 0) continue;
+        if (static_cast<std::int32_t>(i) == step.point) at = rest.size();
+        rest.push_back(points[i]);
+      }
+      const std::vector<double> rows = rowsOf(rest);
+      std::vector<double> fresh(rest.size());
+      frontContributions(rows.data(), static_cast<std::int32_t>(rest.size()), objectives, origin.data(),
+                         fresh.data(), fast);
+      ASSERT_NEAR(step.contribution, fresh[at], 1e-12 * volume) << objectives << " objectives";
+      ASSERT_LE(fresh[at], *std::min_element(fresh.begin(), fresh.end()) + 1e-12 * volume)
+          << "not the least contributor";
+      in[static_cast<std::size_t>(step.point)] = 0;
+    }
+  }
+}
+
+// On tiny fronts the incremental greedy keeps at least 1 - 1/e of the
+// volume of the best subset of its size, found by trying every subset.
+TEST(Select, IncrementalKeepsAtLeastOneLessOneOverEOfTheBest) {
+  std::mt19937_64 random(61);
+  for (int objectives = 2; objectives <= 4; ++objectives) {
+    for (int trial = 0; trial < 20; ++trial) {
+      const int count = 3 + static_cast<int>(random() % 6);
+      const std::vector<Values> points = randomIntegerFront(random, objectives, count, 5);
+      const Values origin(static_cast<std::size_t>(objectives), 0.0);
+      const int keep = 1 + static_cast<int>(random() % static_cast<std::uint64_t>(count - 1));
+      double best = 0.0;
+      for (unsigned mask = 0; mask < (1u << count); ++mask) {
+        if (__builtin_popcount(mask) != keep) continue;
+        std::vector<Values> subset;
+        for (int i = 0; i < count; ++i) {
+          if ((mask >> i) & 1u) subset.push_back(points[static_cast<std::size_t>(i)]);
+        }
+        best = std::max(best, bruteForceVolume(subset, origin));
+      }
+      const Selection s = select(points, origin, keep, Greedy::kIncremental);
+      EXPECT_GE(s.volume, (1.0 - 1.0 / std::exp(1.0)) * best) << objectives << " objectives, trial " << trial;
+    }
+  }
+}
+
+TEST(Select, RefusesKeepBelowOne) {
+  const std::vector<double> rows = {1, 2, 2, 1};
+  const double origin[] = {0, 0};
+  EXPECT_THROW(selectPoints(rows.data(), 2, 2, origin, 0, Greedy::kDecremental), std::invalid_argument);
+}
+
+constexpr const char* kFile = "@FILE";
+constexpr const char* kUsage = "Usage: hypervolume [OPTIONS] FILE [REF ...]\n";
+constexpr const char* kFront = "1 5\n2 4\n3 3\n4 2\n5 1\n1 1\n3 3\n";
+
+struct KeepCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// name | arguments | stdout | stderr | status
+const KeepCase kKeepCases[] = {
+    {"decremental: the zeros first, in file order", {"--keep", "3", kFile, "0", "0"},
+     "hv(1) = 15.0000000000\nkept(2)\nkept(5)\nkept(7)\nhv(kept) = 13.0000000000\nremoved(3) = 0.0000000000\n"
+     "removed(6) = 0.0000000000\nremoved(1) = 1.0000000000\nremoved(4) = 1.0000000000\n",
+     "", 0},
+    {"incremental, first of equal gains", {"--keep=2", "--greedy", "incremental", kFile, "0", "0"},
+     "hv(1) = 15.0000000000\nkept(1)\nkept(3)\nhv(kept) = 11.0000000000\nadded(3) = 9.0000000000\n"
+     "added(1) = 2.0000000000\n",
+     "", 0},
+    {"keep every point", {"-f", "--keep", "7", "--greedy=decremental", kFile, "0", "0"},
+     "hv(1) = 15.0000000000\nkept(1)\nkept(2)\nkept(3)\nkept(4)\nkept(5)\nkept(6)\nkept(7)\n"
+     "hv(kept) = 15.0000000000\n",
+     "", 0},
+    {"with contributions and every digit", {"-c", "-p", "--keep", "6", kFile, "0", "0"},
+     "hv(1) = 15\nc(1) = 1\nc(2) = 1\nc(3) = 0\nc(4) = 1\nc(5) = 1\nc(6) = 0\nc(7) = 0\nleast = 3\n"
+     "kept(1)\nkept(2)\nkept(4)\nkept(5)\nkept(6)\nkept(7)\nhv(kept) = 15\nremoved(3) = 0\n",
+     "", 0},
+    {"keep 0", {"--keep", "0", kFile}, "",
+     std::string("Option --keep needs a whole number from 1 to 2147483647, not 0\n") + kUsage, 1},
+    {"keep not whole", {"--keep", "2.5", kFile}, "",
+     std::string("Option --keep needs a whole number from 1 to 2147483647, not 2.5\n") + kUsage, 1},
+    {"keep negative", {"--keep=-1", kFile}, "",
+     std::string("Option --keep needs a whole number from 1 to 2147483647, not -1\n") + kUsage, 1},
+    {"keep without a value", {"--keep"}, "", std::string("Option --keep needs a value\n") + kUsage, 1},
+    {"unknown greedy", {"--keep", "2", "--greedy", "random", kFile}, "",
+     std::string("Option --greedy needs decremental or incremental, not random\n") + kUsage, 1},
+    {"greedy without keep", {"--greedy", "incremental", kFile}, "",
+     std::string("Option --greedy needs --keep\n") + kUsage, 1},
+};
+
+TEST(Select, CommandLineKeep) {
+  const TempFile file(kFront);
+  for (const KeepCase& c : kKeepCases) expectRun(c.name, c.args, file.path(), {c.out, c.err, c.status});
+}
+
+// With --sets each front is selected on its own, its lines those of the file.
+TEST(Select, CommandLineKeepPerFront) {
+  const TempFile file("1 2\n2 1\n\n3 1\n1 3\n2 2\n");
+  expectRun("sets", {"-s", "--keep", "1", kFile, "0", "0"}, file.path(),
+            {"hv(1) = 3.0000000000\nkept(2)\nhv(kept) = 2.0000000000\nremoved(1) = 1.0000000000\n"
+             "hv(2) = 6.0000000000\nkept(6)\nhv(kept) = 4.0000000000\nremoved(4) = 1.0000000000\n"
+             "removed(5) = 1.0000000000\n",
+             "", 0});
+}
+
+}  // namespace
+}  // namespace hypervolume::testing
