@@ -3,7 +3,8 @@ command line computes them.
 
 ``volume`` measures a front given as a NumPy array (or anything
 ``numpy.asarray`` takes) and ``contributions`` each point's share of it that
-no other point covers; ``read`` reads a point file as the command line
+no other point covers; ``select`` keeps the points that greedy subset
+selection keeps; ``read`` reads a point file as the command line
 reads it, and ``plot`` draws a front with matplotlib. Objectives are
 maximised unless ``maximise=False`` (or one bool per objective) says
 otherwise.
@@ -23,7 +24,7 @@ from . import _core
 from ._core import __version__
 from ._plot import plot
 
-__all__ = ["volume", "contributions", "read", "plot", "__version__"]
+__all__ = ["volume", "contributions", "select", "read", "plot", "__version__"]
 
 
 def volume(
@@ -233,6 +234,98 @@ def contributions(
     front, reference, minimised = _front_and_reference(points, ref, maximise)
     result, warning = _core.contributions(
         front, reference, fast=bool(fast), threads=_thread_count(threads), minimised=minimised
+    )
+    if warning is not None:
+        warnings.warn(warning, RuntimeWarning, stacklevel=2)
+    return result
+
+
+def select(
+    points: numpy.typing.ArrayLike,
+    k: int,
+    ref: numpy.typing.ArrayLike | None = None,
+    *,
+    maximise: bool | Sequence[bool] = True,
+    greedy: str = "decremental",
+    fast: bool = True,
+    threads: int | None = None,
+) -> numpy.ndarray:
+    """The k points that greedy hypervolume subset selection keeps, as the
+    command line's ``--keep`` selects them.
+
+    Parameters
+    ----------
+    points : array_like, shape (n, d) or (d,)
+        The front, as ``volume`` takes it.
+    k : int
+        How many points to keep, at least 1; k >= n keeps every point.
+    ref : array_like, shape (d,), optional
+        The reference point, d values. The origin when omitted.
+    maximise : bool or sequence of bool, default True
+        As for ``volume``.
+    greedy : {"decremental", "incremental"}, default "decremental"
+        "decremental" removes, one at a time, the point of least
+        contribution among those left (the first index of equal ones, so
+        dominated and repeated points go first), with the contributions
+        updated after each removal. "incremental" adds, one at a time, the
+        point that adds most volume to those kept (the first index of equal
+        ones); its kept volume is at least 1 - 1/e of the best subset's.
+    fast : bool, default True
+        Select with the fast engine's contributions, updated after each
+        step. False computes every step afresh with the default engine:
+        the same choices on exact fronts, and far slower.
+    threads : int, optional
+        How many threads the default engine's computations may use; None
+        means all the cores the process may run on. The fast selection
+        runs on the calling thread.
+
+    Returns
+    -------
+    numpy.ndarray, shape (min(k, n),), int64
+        The kept rows' indices, ascending.
+
+    Raises
+    ------
+    ValueError
+        As for ``volume``; k below 1; an unknown greedy; a contribution
+        that infinities leave undefined.
+    TypeError
+        k or threads is not a whole number.
+
+    Warns
+    -----
+    RuntimeWarning
+        Some points lie below the reference point, as for ``volume``.
+
+    See Also
+    --------
+    contributions : each point's contribution to the whole front.
+
+    Examples
+    --------
+    >>> import hypervolume
+    >>> hypervolume.select([[1, 3, 2], [3, 1, 2], [2, 2, 1]], 2)
+    array([0, 1])
+    >>> hypervolume.select([[1, 5], [2, 4], [3, 3], [4, 2], [5, 1]], 2, greedy="incremental")
+    array([0, 2])
+    """
+    if isinstance(k, bool):
+        raise TypeError("k must be a whole number, not bool")
+    keep = operator.index(k)
+    if keep < 1:
+        raise ValueError(f"k must be at least 1, not {keep}")
+    if greedy not in ("decremental", "incremental"):
+        raise ValueError(f'greedy must be "decremental" or "incremental", not {greedy!r}')
+    front, reference, minimised = _front_and_reference(points, ref, maximise)
+    keep = min(keep, 2**31 - 1)
+    result, warning = _core.select(
+        front,
+        reference,
+        keep=keep,
+        incremental=greedy == "incremental",
+        fast=bool(fast),
+        threads=_thread_count(threads),
+        minimised=minimised,
     )
     if warning is not None:
         warnings.warn(warning, RuntimeWarning, stacklevel=2)

@@ -10,4 +10,13 @@ def volume(
 def contributions(
     points: numpy.ndarray, reference: numpy.ndarray, fast: bool, threads: int, minimised: bool = False
 ) -> tuple[numpy.ndarray, str | None]: ...
+def select(
+    points: numpy.ndarray,
+    reference: numpy.ndarray,
+    keep: int,
+    incremental: bool,
+    fast: bool,
+    threads: int,
+    minimised: bool = False,
+) -> tuple[numpy.ndarray, str | None]: ...
 def read(path: bytes, sets: bool) -> tuple[numpy.ndarray | list[numpy.ndarray], str | None]: ...

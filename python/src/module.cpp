@@ -19,6 +19,7 @@
 #include <hypervolume/diagnostics.h>
 #include <hypervolume/hypervolume.h>
 #include <hypervolume/read.h>
+#include <hypervolume/select.h>
 
 #include "engine/contributions.h"
 
@@ -115,6 +116,21 @@ py::tuple contributions(const py::array& points, const py::array& reference, boo
   return py::make_tuple(result, warning);
 }
 
+// (indices, warning): the kept rows' indices, ascending.
+py::tuple select(const py::array& points, const py::array& reference, std::int32_t keep, bool incremental, bool fast,
+                 int threads, bool minimised) {
+  const EntryFront front = checkedFront(points, reference);
+  Selection selection;
+  const py::object warning = computeReleased(front, minimised, [&] {
+    selection = selectPoints(front.values.data(), front.pointCount, front.valueCount, front.reference.data(), keep,
+                             incremental ? Greedy::kIncremental : Greedy::kDecremental,
+                             Options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard});
+  });
+  py::array_t<std::int64_t> result(static_cast<py::ssize_t>(selection.kept.size()));
+  std::copy(selection.kept.begin(), selection.kept.end(), result.mutable_data());
+  return py::make_tuple(result, warning);
+}
+
 // A front's points as an array, one row a point. A point's record may hold
 // more values than the front's count: copy by row.
 py::array_t<double> arrayOf(const Front& front) {
@@ -176,6 +192,10 @@ PYBIND11_MODULE(_core, module) {
              py::arg("threads"), py::arg("minimised") = false,
              "(contributions, warning) of a 2-D float64 front and its reference point: one float64 per point; "
              "warning is None or the text to warn with.");
+  module.def("select", &hypervolume::select, py::arg("points"), py::arg("reference"), py::arg("keep"),
+             py::arg("incremental"), py::arg("fast"), py::arg("threads"), py::arg("minimised") = false,
+             "(indices, warning): the rows that greedy selection keeps of a 2-D float64 front, ascending; warning "
+             "is None or the text to warn with.");
   module.def("read", &hypervolume::read, py::arg("path"), py::arg("sets"),
              "(fronts, warning): the point file at path (bytes) as an array, or with sets a list of one array "
              "per front; warning is None or the text to warn with.");

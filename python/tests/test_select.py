@@ -1,0 +1,82 @@
+"""hypervolume.select: the greedy choices against a brute-force greedy on
+integer fronts, the arguments it refuses, and the same rows however the
+front is given."""
+
+import itertools
+
+import numpy
+import pytest
+
+import hypervolume
+
+
+def integer_front(objectives, count, seed):
+    """Small integers with repeats, dominated points and values on the
+    reference (0): every sum and product is exact."""
+    rng = numpy.random.default_rng(seed)
+    front = rng.integers(0, 5, size=(count, objectives)).astype(numpy.float64)
+    front[rng.integers(0, count, size=count // 4)] = front[0]
+    return front
+
+
+def brute_force(front, k, greedy):
+    """Every step computed afresh with the default engine's volume; ties
+    to the first index."""
+    if greedy == "decremental":
+        left = list(range(len(front)))
+        while len(left) > k:
+            whole = hypervolume.volume(front[left])
+            losses = [whole - hypervolume.volume(front[[j for j in left if j != i]]) for i in left]
+            del left[losses.index(min(losses))]
+        return left
+    kept = []
+    while len(kept) < min(k, len(front)):
+        base = hypervolume.volume(front[kept]) if kept else 0.0
+        gains = [-1.0 if i in kept else hypervolume.volume(front[kept + [i]]) - base for i in range(len(front))]
+        kept.append(gains.index(max(gains)))
+    return sorted(kept)
+
+
+@pytest.mark.parametrize("greedy", ["decremental", "incremental"])
+@pytest.mark.parametrize("objectives", [2, 3, 4])
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_the_choices_of_a_brute_force_greedy(greedy, objectives, seed):
+    front = integer_front(objectives, 9, seed)
+    for k in (1, 3, 8, 12):
+        for fast in (True, False):
+            got = hypervolume.select(front, k, greedy=greedy, fast=fast)
+            assert got.dtype == numpy.int64
+            assert got.tolist() == brute_force(front, k, greedy)
+
+
+def test_minimising_is_the_negated_front():
+    front = integer_front(3, 10, 4)
+    assert (
+        hypervolume.select(-front, 4, -numpy.full(3, -1.0), maximise=False).tolist()
+        == hypervolume.select(front, 4, numpy.full(3, -1.0)).tolist()
+    )
+
+
+def test_lists_and_one_point():
+    assert hypervolume.select([[1, 2], [2, 1], [1, 1]], 2).tolist() == [0, 1]
+    assert hypervolume.select([1, 2], 1).tolist() == [0]
+
+
+@pytest.mark.parametrize(
+    "k, greedy, error",
+    [
+        (0, "decremental", ValueError),
+        (-3, "decremental", ValueError),
+        (2.5, "decremental", TypeError),
+        (True, "decremental", TypeError),
+        (2, "random", ValueError),
+    ],
+)
+def test_refusals(k, greedy, error):
+    with pytest.raises(error):
+        hypervolume.select([[1, 2], [2, 1]], k, greedy=greedy)
+
+
+def test_below_the_reference_warns():
+    with pytest.warns(RuntimeWarning, match="below the reference"):
+        hypervolume.select([[1, 2], [2, -1]], 1)
