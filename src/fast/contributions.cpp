@@ -87,6 +87,7 @@ class StripSweep {
   double z(std::int32_t i) const { return d_ == 3 ? values_[static_cast<std::size_t>(i) * stride_ + 2] : 1.0; }
 
   double run(std::int32_t m, unsigned char* dominated) {
+    if (d_ == 2) return runTwo(m, dominated);
     const double rz = d_ == 3 ? r_[2] : 0.0;
     prepare(m);
     for (std::int32_t i = 0; i < m; ++i) {
@@ -155,6 +156,71 @@ class StripSweep {
   }
 
  private:
+  // Two objectives: the same strips and cuts, all at the one level 1, in
+  // the same sweep order, so the same bits; but a point the sweep meets
+  // later never has a larger y, so the staircase only grows at its right
+  // end and is a stack by x, with no ranks to sort for.
+  double runTwo(std::int32_t m, unsigned char* dominated) {
+    const std::size_t count = static_cast<std::size_t>(m);
+    auto& order = space_.order;
+    order.resize(count);
+    std::iota(order.begin(), order.end(), 0);
+    const auto row = [this](std::int32_t i) { return values_ + static_cast<std::size_t>(i) * stride_; };
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return sweepsBefore(row(a), row(b), 2); });
+    space_.head.assign(count, -1);
+    space_.pool.clear();
+    space_.freed = -1;
+    for (std::int32_t i = 0; i < m; ++i) {
+      out_[i] = 0.0;
+      if (dominated != nullptr) dominated[i] = 0;
+    }
+    auto& stack = space_.byRank;  // the staircase, by increasing x
+    stack.clear();
+    Slabs volume(1.0);
+    for (const std::int32_t p : order) {
+      const double px = x(p), py = y(p);
+      if (!stack.empty() && x(stack.back()) >= px) {
+        const auto at = std::partition_point(stack.begin(), stack.end(), [&](std::int32_t q) { return x(q) < px; });
+        const std::int32_t s = *at;
+        if (dominated != nullptr) dominated[p] = !sameRow(s, p) || std::next(at) != stack.end();
+        cut(s, px, py, 1.0);
+        continue;
+      }
+      auto& own = space_.own;
+      own.clear();
+      std::size_t lowest = stack.size();
+      while (lowest > 0 && y(stack[lowest - 1]) <= py) --lowest;
+      const std::int32_t left = lowest == 0 ? -1 : stack[lowest - 1];
+      double gain = 0.0;
+      double from = left < 0 ? r_[0] : x(left);
+      for (std::size_t k = lowest; k < stack.size(); ++k) {
+        const std::int32_t q = stack[k];
+        closeAll(q, 1.0);
+        if (x(q) > from && y(q) < py) {
+          own.push_back(Strip{from, x(q), y(q), 1.0, -1});
+          gain = gain + (x(q) - from) * (py - y(q));
+        }
+        from = std::max(from, x(q));
+      }
+      stack.resize(lowest);
+      if (px > from) {
+        own.push_back(Strip{from, px, r_[1], 1.0, -1});
+        gain = gain + (px - from) * (py - r_[1]);
+      }
+      std::int32_t list = -1;
+      for (auto strip = own.rbegin(); strip != own.rend(); ++strip) {
+        strip->next = list;
+        list = take(*strip);
+      }
+      space_.head[static_cast<std::size_t>(p)] = list;
+      if (left >= 0) cut(left, px, py, 1.0);
+      stack.push_back(p);
+      volume.change(gain, 1.0);
+    }
+    for (const std::int32_t q : stack) closeAll(q, 0.0);
+    return volume.close(0.0);
+  }
+
   void prepare(std::int32_t m) {
     const std::size_t count = static_cast<std::size_t>(m);
     auto& order = space_.order;
