@@ -62,13 +62,15 @@ TEST(FastContributions, CountTheCellsAPointAloneReaches) {
   }
 }
 
-// Larger integer fronts, where the kept points of the sweeps come and go:
-// against the default engine, which is exact there too.
+// Larger integer fronts, where the kept points of the sweeps come and go
+// and the clipped points are many enough to be filtered: against the
+// default engine, which is exact there too.
 TEST(FastContributions, LargerIntegerFrontsMatchTheDefaultEngine) {
   std::mt19937_64 random(31);
   for (int objectives = 2; objectives <= 6; ++objectives) {
     for (int trial = 0; trial < 8; ++trial) {
-      const std::vector<Values> points = randomIntegerFront(random, objectives, 60, 12);
+      const int count = trial % 2 == 0 ? 60 : 160;
+      const std::vector<Values> points = randomIntegerFront(random, objectives, count, trial < 4 ? 12 : 40);
       const Values origin(static_cast<std::size_t>(objectives), 0.0);
       const Result fast = contributionsOf(points, origin, Engine::kFast);
       const Result standard = contributionsOf(points, origin, Engine::kStandard);

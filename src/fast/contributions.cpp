@@ -352,6 +352,12 @@ struct SliceLevel {
   std::vector<double> clipped;         // the kept points clipped to the new point
   std::vector<double> losses;          // their contributions
   std::vector<unsigned char> coveredNow;
+  // The clipped points that two others do not both cover, and their losses.
+  std::vector<std::int32_t> strong;      // a few clipped points with the largest boxes
+  std::vector<double> strongBoxes;
+  std::vector<std::int32_t> survivors;
+  std::vector<double> survivorValues;
+  std::vector<double> survivorLosses;
 };
 
 class Contributions {
@@ -424,13 +430,12 @@ class Contributions {
       if (!copy && coverersOfP == 0) {
         gain = box(pv, lower, r);
         if (keptCount > 0) {
-          const double covered = run(L.clipped.data(), static_cast<std::int32_t>(keptCount), lower, r,
-                                     L.losses.data(), nullptr);
+          const double covered = clippedContributions(L, keptCount, lower, r);
           gain = std::max(0.0, gain - covered);
         }
       } else if (keep && keptCount > 0) {
         // Covered by one kept point, p still hides part of that point's box.
-        run(L.clipped.data(), static_cast<std::int32_t>(keptCount), lower, r, L.losses.data(), nullptr);
+        clippedContributions(L, keptCount, lower, r);
       } else {
         // Two kept points, or one equal to it, cover p's box: nobody loses.
         std::fill(L.losses.begin(), L.losses.end(), 0.0);
@@ -469,6 +474,63 @@ class Contributions {
       if (L.hidden[static_cast<std::size_t>(q)] == 0) close(q, r[lower]);
     }
     return volume.close(r[lower]);
+  }
+
+  // The contributions (into L.losses) and the volume of the clipped points.
+  // A clipped point that two others cover lies inside both: while they stay
+  // it changes no point's alone-region and contributes 0, so it is left out
+  // of the computation. Those are found against the few clipped points of
+  // largest box, which cover most of the rest; the choice depends on the
+  // values alone, and so do the bits.
+  double clippedContributions(SliceLevel& L, std::size_t count, int d, const double* r) {
+    constexpr std::size_t kStrong = 8;
+    const std::size_t width = static_cast<std::size_t>(d);
+    const double* values = L.clipped.data();
+    if (count <= 2 * kStrong) return run(values, static_cast<std::int32_t>(count), d, r, L.losses.data(), nullptr);
+    L.strongBoxes.resize(count);
+    for (std::size_t t = 0; t < count; ++t) L.strongBoxes[t] = box(values + t * width, d, r);
+    L.strong.resize(count);
+    std::iota(L.strong.begin(), L.strong.end(), 0);
+    const auto larger = [&L](std::int32_t a, std::int32_t b) {
+      const double u = L.strongBoxes[static_cast<std::size_t>(a)];
+      const double v = L.strongBoxes[static_cast<std::size_t>(b)];
+      return u != v ? u > v : a < b;
+    };
+    std::nth_element(L.strong.begin(), L.strong.begin() + kStrong, L.strong.end(), larger);
+    L.strong.resize(kStrong);
+    std::sort(L.strong.begin(), L.strong.end(), larger);  // the likeliest coverers first
+    L.survivors.clear();
+    L.survivorValues.clear();
+    // The strong points themselves always stay, so that every point left
+    // out has its two coverers in the computation (two equal points would
+    // otherwise leave each other out).
+    const auto isStrong = [&L](std::size_t t) {
+      return std::find(L.strong.begin(), L.strong.end(), static_cast<std::int32_t>(t)) != L.strong.end();
+    };
+    for (std::size_t t = 0; t < count; ++t) {
+      const double* c = values + t * width;
+      int coverers = 0;
+      const bool strong = isStrong(t);
+      for (std::size_t k = 0; k < kStrong && coverers < 2 && !strong; ++k) {
+        const auto a = static_cast<std::size_t>(L.strong[k]);
+        if (a == t) continue;
+        const double* u = values + a * width;
+        bool covers = true;
+        for (int j = 0; j < d && covers; ++j) covers = u[j] >= c[j];
+        coverers += covers ? 1 : 0;
+      }
+      L.losses[t] = 0.0;
+      if (coverers >= 2) continue;
+      L.survivors.push_back(static_cast<std::int32_t>(t));
+      L.survivorValues.insert(L.survivorValues.end(), c, c + width);
+    }
+    L.survivorLosses.resize(L.survivors.size());
+    const double volume = run(L.survivorValues.data(), static_cast<std::int32_t>(L.survivors.size()), d, r,
+                              L.survivorLosses.data(), nullptr);
+    for (std::size_t k = 0; k < L.survivors.size(); ++k) {
+      L.losses[static_cast<std::size_t>(L.survivors[k])] = L.survivorLosses[k];
+    }
+    return volume;
   }
 
   static double box(const double* v, int d, const double* r) {
