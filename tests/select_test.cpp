@@ -117,6 +117,28 @@ TEST(Select, BothGreediesMatchABruteForceGreedy) {
   }
 }
 
+// Larger integer fronts, whose clipped sets are filtered before each
+// update: the updated selection makes the choices, to the bit, of the
+// default engine's contributions computed afresh at every step.
+TEST(Select, UpdatedSelectionMatchesFreshDefaultContributionsOnLargerFronts) {
+  std::mt19937_64 random(67);
+  for (int objectives = 2; objectives <= 5; ++objectives) {
+    for (int trial = 0; trial < 3; ++trial) {
+      const std::vector<Values> points = randomIntegerFront(random, objectives, 70, trial == 0 ? 6 : 30);
+      const Values origin(static_cast<std::size_t>(objectives), 0.0);
+      const Selection fast = select(points, origin, 10, Greedy::kDecremental, Engine::kFast);
+      const Selection fresh = select(points, origin, 10, Greedy::kDecremental, Engine::kStandard);
+      ASSERT_EQ(fast.steps.size(), fresh.steps.size());
+      for (std::size_t k = 0; k < fresh.steps.size(); ++k) {
+        ASSERT_EQ(fast.steps[k].point, fresh.steps[k].point) << objectives << " objectives, step " << k;
+        ASSERT_EQ(bits(fast.steps[k].contribution), bits(fresh.steps[k].contribution))
+            << objectives << " objectives, step " << k;
+      }
+      EXPECT_EQ(fast.kept, fresh.kept);
+    }
+  }
+}
+
 // Rounded values, larger fronts: the decremental greedy's updated
 // contributions stay within 1e-12 of the front's volume of a fresh fast
 // computation on the points left, at every step.

@@ -143,8 +143,8 @@ std::optional<std::vector<SelectionStep>> decrementalUpdated(Front ps, const dou
         for (int j = 0; j < d; ++j) clipped.push_back(qv[j] < pv[j] ? qv[j] : pv[j]);
       }
       gains.assign(members.size(), 0.0);
-      fast::contributionsAndVolume(clipped.data(), static_cast<std::int32_t>(members.size()), d, r, gains.data(),
-                                   nullptr);
+      fast::clippedContributionsAndVolume(clipped.data(), static_cast<std::int32_t>(members.size()), d, r,
+                                          gains.data());
       for (std::size_t k = 0; k < members.size(); ++k) {
         if (gains[k] > 0.0) set(members[k], c[static_cast<std::size_t>(members[k])] + gains[k]);
       }

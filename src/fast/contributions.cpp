@@ -341,6 +341,72 @@ class StripSweep {
   StripSpace& space_;
 };
 
+// Scratch memory of withoutTwiceCovered.
+struct FilterSpace {
+  std::vector<std::int32_t> strong;  // a few points with the largest boxes
+  std::vector<double> boxes;
+  std::vector<std::int32_t> survivors;
+  std::vector<double> survivorValues;
+  std::vector<double> survivorOut;
+};
+
+double boxOf(const double* v, int d, const double* r) {
+  double volume = 1.0;
+  for (int j = 0; j < d; ++j) volume = volume * (v[j] - r[j]);
+  return volume;
+}
+
+// The contributions (into out) and the volume of m points, by `compute`
+// on the points that two others do not both cover. Such a point lies
+// inside both: while they stay it changes no point's alone-region and
+// contributes 0, so it is left out. They are found against the few points
+// of largest box, which cover most of the rest in the clipped sets of the
+// sweeps; those few always stay, so that every point left out has its two
+// coverers in the computation (two equal points would otherwise leave each
+// other out). The choice depends on the values alone, and so do the bits.
+template <class Compute>
+double withoutTwiceCovered(const double* values, std::size_t count, int d, const double* r, double* out,
+                           FilterSpace& F, Compute compute) {
+  constexpr std::size_t kStrong = 8;
+  const std::size_t width = static_cast<std::size_t>(d);
+  if (count <= 2 * kStrong) return compute(values, static_cast<std::int32_t>(count), d, r, out);
+  F.boxes.resize(count);
+  for (std::size_t t = 0; t < count; ++t) F.boxes[t] = boxOf(values + t * width, d, r);
+  F.strong.resize(count);
+  std::iota(F.strong.begin(), F.strong.end(), 0);
+  const auto larger = [&F](std::int32_t a, std::int32_t b) {
+    const double u = F.boxes[static_cast<std::size_t>(a)];
+    const double v = F.boxes[static_cast<std::size_t>(b)];
+    return u != v ? u > v : a < b;
+  };
+  std::nth_element(F.strong.begin(), F.strong.begin() + kStrong, F.strong.end(), larger);
+  F.strong.resize(kStrong);
+  std::sort(F.strong.begin(), F.strong.end(), larger);  // the likeliest coverers first
+  F.survivors.clear();
+  F.survivorValues.clear();
+  for (std::size_t t = 0; t < count; ++t) {
+    const double* c = values + t * width;
+    const bool strong = std::find(F.strong.begin(), F.strong.end(), static_cast<std::int32_t>(t)) != F.strong.end();
+    int coverers = 0;
+    for (std::size_t k = 0; k < kStrong && coverers < 2 && !strong; ++k) {
+      const auto a = static_cast<std::size_t>(F.strong[k]);
+      const double* u = values + a * width;
+      bool covers = true;
+      for (int j = 0; j < d && covers; ++j) covers = u[j] >= c[j];
+      coverers += covers ? 1 : 0;
+    }
+    out[t] = 0.0;
+    if (coverers >= 2) continue;
+    F.survivors.push_back(static_cast<std::int32_t>(t));
+    F.survivorValues.insert(F.survivorValues.end(), c, c + width);
+  }
+  F.survivorOut.resize(F.survivors.size());
+  const double volume =
+      compute(F.survivorValues.data(), static_cast<std::int32_t>(F.survivors.size()), d, r, F.survivorOut.data());
+  for (std::size_t k = 0; k < F.survivors.size(); ++k) out[static_cast<std::size_t>(F.survivors[k])] = F.survivorOut[k];
+  return volume;
+}
+
 // Scratch memory of one level of the sweep of four objectives and more.
 struct SliceLevel {
   std::vector<std::int32_t> order;
@@ -352,12 +418,7 @@ struct SliceLevel {
   std::vector<double> clipped;         // the kept points clipped to the new point
   std::vector<double> losses;          // their contributions
   std::vector<unsigned char> coveredNow;
-  // The clipped points that two others do not both cover, and their losses.
-  std::vector<std::int32_t> strong;      // a few clipped points with the largest boxes
-  std::vector<double> strongBoxes;
-  std::vector<std::int32_t> survivors;
-  std::vector<double> survivorValues;
-  std::vector<double> survivorLosses;
+  FilterSpace filter;
 };
 
 class Contributions {
@@ -476,61 +537,11 @@ class Contributions {
     return volume.close(r[lower]);
   }
 
-  // The contributions (into L.losses) and the volume of the clipped points.
-  // A clipped point that two others cover lies inside both: while they stay
-  // it changes no point's alone-region and contributes 0, so it is left out
-  // of the computation. Those are found against the few clipped points of
-  // largest box, which cover most of the rest; the choice depends on the
-  // values alone, and so do the bits.
   double clippedContributions(SliceLevel& L, std::size_t count, int d, const double* r) {
-    constexpr std::size_t kStrong = 8;
-    const std::size_t width = static_cast<std::size_t>(d);
-    const double* values = L.clipped.data();
-    if (count <= 2 * kStrong) return run(values, static_cast<std::int32_t>(count), d, r, L.losses.data(), nullptr);
-    L.strongBoxes.resize(count);
-    for (std::size_t t = 0; t < count; ++t) L.strongBoxes[t] = box(values + t * width, d, r);
-    L.strong.resize(count);
-    std::iota(L.strong.begin(), L.strong.end(), 0);
-    const auto larger = [&L](std::int32_t a, std::int32_t b) {
-      const double u = L.strongBoxes[static_cast<std::size_t>(a)];
-      const double v = L.strongBoxes[static_cast<std::size_t>(b)];
-      return u != v ? u > v : a < b;
-    };
-    std::nth_element(L.strong.begin(), L.strong.begin() + kStrong, L.strong.end(), larger);
-    L.strong.resize(kStrong);
-    std::sort(L.strong.begin(), L.strong.end(), larger);  // the likeliest coverers first
-    L.survivors.clear();
-    L.survivorValues.clear();
-    // The strong points themselves always stay, so that every point left
-    // out has its two coverers in the computation (two equal points would
-    // otherwise leave each other out).
-    const auto isStrong = [&L](std::size_t t) {
-      return std::find(L.strong.begin(), L.strong.end(), static_cast<std::int32_t>(t)) != L.strong.end();
-    };
-    for (std::size_t t = 0; t < count; ++t) {
-      const double* c = values + t * width;
-      int coverers = 0;
-      const bool strong = isStrong(t);
-      for (std::size_t k = 0; k < kStrong && coverers < 2 && !strong; ++k) {
-        const auto a = static_cast<std::size_t>(L.strong[k]);
-        if (a == t) continue;
-        const double* u = values + a * width;
-        bool covers = true;
-        for (int j = 0; j < d && covers; ++j) covers = u[j] >= c[j];
-        coverers += covers ? 1 : 0;
-      }
-      L.losses[t] = 0.0;
-      if (coverers >= 2) continue;
-      L.survivors.push_back(static_cast<std::int32_t>(t));
-      L.survivorValues.insert(L.survivorValues.end(), c, c + width);
-    }
-    L.survivorLosses.resize(L.survivors.size());
-    const double volume = run(L.survivorValues.data(), static_cast<std::int32_t>(L.survivors.size()), d, r,
-                              L.survivorLosses.data(), nullptr);
-    for (std::size_t k = 0; k < L.survivors.size(); ++k) {
-      L.losses[static_cast<std::size_t>(L.survivors[k])] = L.survivorLosses[k];
-    }
-    return volume;
+    return withoutTwiceCovered(L.clipped.data(), count, d, r, L.losses.data(), L.filter,
+                               [this](const double* values, std::int32_t m, int k, const double* ref, double* out) {
+                                 return run(values, m, k, ref, out, nullptr);
+                               });
   }
 
   static double box(const double* v, int d, const double* r) {
@@ -651,6 +662,15 @@ bool computeContributions(Front ps, const double* reference, double* contributio
 double contributionsAndVolume(const double* values, std::int32_t m, int d, const double* r, double* out,
                               unsigned char* dominated) {
   return Contributions(d).run(values, m, d, r, out, dominated);
+}
+
+double clippedContributionsAndVolume(const double* values, std::int32_t m, int d, const double* r, double* out) {
+  Contributions contributions(d);
+  FilterSpace filter;
+  return withoutTwiceCovered(values, static_cast<std::size_t>(m), d, r, out, filter,
+                             [&contributions](const double* v, std::int32_t k, int e, const double* ref, double* o) {
+                               return contributions.run(v, k, e, ref, o, nullptr);
+                             });
 }
 
 bool fastContributions(Front ps, const double* reference, double* contributions, std::int32_t& least,

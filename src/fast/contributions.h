@@ -50,4 +50,9 @@ bool fastContributions(Front ps, const double* reference, double* contributions,
 double contributionsAndVolume(const double* values, std::int32_t m, int d, const double* r, double* out,
                               unsigned char* dominated);
 
+// The same without `dominated`, for sets of which most points two others
+// cover, as the points clipped to one point are: those are found against
+// the few points of largest box and left out of the sweep.
+double clippedContributionsAndVolume(const double* values, std::int32_t m, int d, const double* r, double* out);
+
 }  // namespace hypervolume::fast
