@@ -426,6 +426,13 @@ class Contributions {
   explicit Contributions(int d) : levels_(static_cast<std::size_t>(std::max(d - 3, 0))) {}
 
   double run(const double* values, std::int32_t m, int d, const double* r, double* out, unsigned char* dominated) {
+    if (m == 1) {
+      // What the sweeps give a lone point: its box, multiplied out from the
+      // first objective, as they multiply it.
+      if (dominated != nullptr) dominated[0] = 0;
+      out[0] = boxOf(values, d, r);
+      return out[0];
+    }
     if (d <= 3) return StripSweep(values, d, d, r, out, strips_).run(m, dominated);
     return sweep(values, m, d, r, out, dominated);
   }
