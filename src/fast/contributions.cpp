@@ -162,11 +162,38 @@ class StripSweep {
   // end and is a stack by x, with no ranks to sort for.
   double runTwo(std::int32_t m, unsigned char* dominated) {
     const std::size_t count = static_cast<std::size_t>(m);
+    if (!presorted_) {
+      // The rows copied in sweep order, so that the sweep reads them one
+      // after another; equal rows are interchangeable, so the bits are
+      // those of any sweep order.
+      struct Row {
+        double x, y;
+        std::int32_t index;
+      };
+      std::vector<Row> rows(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        rows[i] = Row{x(static_cast<std::int32_t>(i)), y(static_cast<std::int32_t>(i)), static_cast<std::int32_t>(i)};
+      }
+      std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.y != b.y ? a.y > b.y : a.x > b.x; });
+      std::vector<double> sorted(2 * count);
+      for (std::size_t k = 0; k < count; ++k) {
+        sorted[2 * k] = rows[k].x;
+        sorted[2 * k + 1] = rows[k].y;
+      }
+      std::vector<double> out(count);
+      std::vector<unsigned char> covered(dominated != nullptr ? count : 0);
+      StripSweep inOrder(sorted.data(), 2, 2, r_, out.data(), space_);
+      inOrder.presorted_ = true;
+      const double volume = inOrder.runTwo(m, dominated != nullptr ? covered.data() : nullptr);
+      for (std::size_t k = 0; k < count; ++k) {
+        out_[rows[k].index] = out[k];
+        if (dominated != nullptr) dominated[rows[k].index] = covered[k];
+      }
+      return volume;
+    }
     auto& order = space_.order;
     order.resize(count);
     std::iota(order.begin(), order.end(), 0);
-    const auto row = [this](std::int32_t i) { return values_ + static_cast<std::size_t>(i) * stride_; };
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return sweepsBefore(row(a), row(b), 2); });
     space_.head.assign(count, -1);
     space_.pool.clear();
     space_.freed = -1;
@@ -339,6 +366,7 @@ class StripSweep {
   const double* r_;
   double* out_;
   StripSpace& space_;
+  bool presorted_ = false;  // two objectives: the rows lie in sweep order
 };
 
 // Scratch memory of withoutTwiceCovered.
