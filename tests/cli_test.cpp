@@ -55,6 +55,19 @@ const CliCase kCases[] = {
      "File @FILE, line 3 has 1 value, fewer than the 2 of the last line\n", 1},
     {"line with more values is kept", "1 2 3\n2 1\n", {kFile}, std::string(kOrigin) + "hv(1) = 3.0000000000\n",
      "Warning: 1 line holds more values than the 2 of the last line; its further values are ignored\n", 0},
+    // By absolute differences these printed c(1) = 1 beside hv(1) = 0, and
+    // contributions adding up to 141 beside hv(1) = 126.
+    {"-c with points below the reference", "1 0 3\n-1 0 1\n0 -1 -1\n", {"-c", kFile}, "",
+     kTwoBelow + kBelowContributions, 1},
+    {"-c with contributions above the volume", "-5 3 -3\n-6 5 -3\n0 -2 -4\n6 0 -4\n6 6 -5\n", {"-c", kFile}, "",
+     std::string("Warning: 5 points lie") + kBelow + kBelowContributions, 1},
+    {"-c with a negative volume: the volume's refusal", "1 1 -10\n-5 1 -1\n", {"-c", kFile}, "",
+     kTwoBelow + kNegativeVolume, 1},
+    {"-c with a point below a given reference", "1 2\n2 1\n", {"-c", kFile, "1.5", "0"}, "",
+     kOneBelow + kBelowContributions, 1},
+    {"-c with values on the reference", "0 3\n3 0\n2 2\n", {"-c", kFile},
+     std::string(kOrigin) + "hv(1) = 4.0000000000\nc(1) = 0.0000000000\nc(2) = 0.0000000000\n"
+     "c(3) = 4.0000000000\nleast = 1\n", "", 0},
 };
 
 TEST(CommandLine, Table) {

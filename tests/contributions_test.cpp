@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <hypervolume/diagnostics.h>
 #include <hypervolume/hypervolume.h>
 
 #include "engine/contributions.h"
@@ -170,6 +171,11 @@ const WorkedCase kInfinite[] = {
     {"infinite in two objectives", {{kInf, kInf, 1}, {1, 2, 2}}, {0, 0, 0}, {kInf, 2}, 1},
     {"an infinite box flat in another objective", {{kInf, 0}, {1, 1}}, {0, 0},
      {std::numeric_limits<double>::quiet_NaN(), 1}, 1},
+    // Not -1, the empty front's answer: the front has a point to name.
+    {"every contribution undefined: the first point is least", {{kInf, 0}}, {0, 0},
+     {std::numeric_limits<double>::quiet_NaN()}, 0},
+    {"every contribution undefined, a dominated point first", {{0, 0}, {kInf, 0}}, {0, 0},
+     {0, std::numeric_limits<double>::quiet_NaN()}, 1},
 };
 
 TEST(Contributions, InfiniteBoxes) {
@@ -288,6 +294,87 @@ TEST(Contributions, SeveralCallersAtOnceGetTheirOwnFrontsContributions) {
   for (std::size_t k = 0; k < calls.size(); ++k) {
     EXPECT_EQ(firstDifference(calls[k].together, calls[k].alone), "") << "caller " << k;
   }
+}
+
+struct BelowCase {
+  const char* name;
+  std::vector<Values> points;
+  Values reference;
+};
+
+// Fronts with a point below the reference point, whose boxes by absolute
+// differences gave contributions that the volume could not hold.
+// name | points | reference
+const BelowCase kBelow[] = {
+    {"a contribution above a zero volume", {{1, 0, 3}, {-1, 0, 1}, {0, -1, -1}}, {0, 0, 0}},
+    {"contributions adding up to more than the volume",
+     {{-5, 3, -3}, {-6, 5, -3}, {0, -2, -4}, {6, 0, -4}, {6, 6, -5}}, {0, 0, 0}},
+    {"a negative volume", {{1, 1, -10}, {-5, 1, -1}}, {0, 0, 0}},
+    {"one point below a raised reference", {{1, 2}, {2, 1}}, {1.5, 0}},
+    {"a dominated point below", {{3, 3}, {-1, 1}}, {0, 0}},
+    {"below by an infinity", {{1, 2}, {-kInf, 3}}, {0, 0}},
+};
+
+TEST(Contributions, RefusedForPointsBelowTheReference) {
+  for (const BelowCase& c : kBelow) {
+    std::string message;
+    try {
+      contributionsOf(c.points, c.reference);
+    } catch (const VolumeError& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, kBelowReferenceContributionMessage) << c.name;
+  }
+}
+
+// Random small integer fronts reaching below the origin: every front whose
+// contributions come back has none below 0 or above the volume, and their
+// sum is at most the volume; every front with a point below the reference
+// is refused; the contributions of the others are the brute-force counts.
+TEST(Contributions, NeverContradictTheVolumeOnFrontsAroundTheReference) {
+  std::mt19937_64 random(23);
+  int refused = 0;
+  int measured = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int objectives = 2 + trial % 4;
+    const int count = 1 + static_cast<int>(random() % 6);
+    std::vector<Values> points = randomIntegerFront(random, objectives, count, 6);
+    // Shifted down by a random amount in each objective: some fronts reach
+    // below the origin, some touch it, some stay above.
+    for (int j = 0; j < objectives; ++j) {
+      const double shift = static_cast<double>(random() % 4);
+      for (Values& p : points) p[static_cast<std::size_t>(j)] -= shift;
+    }
+    const Values origin(static_cast<std::size_t>(objectives), 0.0);
+    const bool below = std::any_of(points.begin(), points.end(), [](const Values& p) {
+      return std::any_of(p.begin(), p.end(), [](double v) { return v < 0; });
+    });
+    const std::string where = "trial " + std::to_string(trial);
+    Result r;
+    try {
+      r = contributionsOf(points, origin);
+    } catch (const VolumeError& error) {
+      EXPECT_TRUE(below) << where;
+      EXPECT_STREQ(error.what(), kBelowReferenceContributionMessage) << where;
+      ++refused;
+      continue;
+    }
+    ASSERT_FALSE(below) << where << ": contributions of a front below the reference";
+    ++measured;
+    const double volume = volumeOf(points, origin);
+    double sum = 0.0;
+    const std::vector<double> expected = bruteForceContributions(points, origin);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(r.contributions[i], expected[i]) << where << ", point " << i;
+      EXPECT_GE(r.contributions[i], 0.0) << where << ", point " << i;
+      EXPECT_LE(r.contributions[i], volume) << where << ", point " << i;
+      sum += r.contributions[i];
+    }
+    EXPECT_LE(sum, volume) << where;
+  }
+  // Both kinds were met often.
+  EXPECT_GT(refused, 300);
+  EXPECT_GT(measured, 300);
 }
 
 TEST(Contributions, RefusesBadArguments) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -45,17 +46,15 @@ TEST(Progress, Text) {
 
 // --- The executable on a terminal ---------------------------------------------
 
-// Points on the positive part of the unit sphere in ten objectives: no point
+// Points on the positive part of the unit sphere (ten objectives unless told): no point
 // dominates another, so every point is top-level work, and 300 of them take
 // a few seconds on one thread.
-std::string longFront() {
-  constexpr int kObjectives = 10;
-  constexpr int kPoints = 300;
+std::string longFront(int objectives = 10, int points = 300) {
   std::mt19937_64 random(1);
   std::normal_distribution<double> normal;
   std::string text;
-  for (int p = 0; p < kPoints; ++p) {
-    std::vector<double> values(kObjectives);
+  for (int p = 0; p < points; ++p) {
+    std::vector<double> values(static_cast<std::size_t>(objectives));
     double norm = 0.0;
     for (double& v : values) {
       v = std::fabs(normal(random));
@@ -128,6 +127,44 @@ TEST(Progress, OnlyATerminalSeesTheLineAndItIsGoneBeforeTheResult) {
     ASSERT_GT(run.terminal.size(), ending.size()) << "no progress line in: " << run.terminal;
     EXPECT_EQ(run.terminal.substr(run.terminal.size() - ending.size()), ending) << "not erased before the result";
     EXPECT_TRUE(onlyProgressLines(run.terminal.substr(0, run.terminal.size() - ending.size()))) << run.terminal;
+  }
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  std::vector<std::string> options;
+  int status;  // as a shell reports a process that a signal ended: 128 + the signal
+};
+
+// case | signal | options | status
+const SignalCase kSignalCases[] = {
+    {"Ctrl-C",                    SIGINT,  {"-j", "1"},       130},
+    {"SIGTERM on threads",        SIGTERM, {"-j", "3"},       143},
+    {"Ctrl-C during contributions", SIGINT, {"-c", "-j", "2"}, 130},
+    {"Ctrl-C, fast engine",       SIGINT,  {"-f", "-j", "1"}, 130},
+};
+
+// Once the line shows, the signal ends the run soon, by the signal itself,
+// with the line erased and nothing on standard output.
+TEST(Progress, ASignalErasesTheLineAndEndsTheRunByItself) {
+  // Long enough for the fast engine too, on one thread: minutes for the
+  // default engine, seconds for the fast one.
+  const TempFile file(longFront(12, 1000));
+  constexpr double kAfter = 1.6;  // the line shows after a second
+  for (const SignalCase& c : kSignalCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(file.path());
+    const TerminalRun run = runOnTerminal(arguments, ErrorTo::kTerminal, SignalAfter{c.signal, kAfter});
+    if (run.status == 0) GTEST_SKIP() << "the run ended in " << run.seconds << " s, before the signal: " << run.terminal;
+    EXPECT_EQ(run.status, c.status) << run.terminal;
+    ASSERT_GE(run.terminal.size(), std::string(kErase).size()) << run.terminal;
+    EXPECT_EQ(run.terminal.substr(run.terminal.size() - std::string(kErase).size()), kErase) << "not erased";
+    EXPECT_TRUE(onlyProgressLines(run.terminal.substr(0, run.terminal.size() - std::string(kErase).size())))
+        << "more than the line: " << run.terminal;
+    RecordProperty(std::string(c.name) + ", ms from the signal to the end",
+                   std::to_string(static_cast<long>((run.seconds - kAfter) * 1000)));
   }
 }
 

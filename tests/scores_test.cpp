@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,82 @@ TEST(Scores, TheFirstRefusedFrontInListOrderIsReported) {
       }
     }
   }
+}
+
+// A list that no front can be read from is refused as frontVolume and
+// frontContributions refuse the same, never read.
+TEST(Scores, RefusesBadLists) {
+  double values[] = {1, 2, 2, 1};
+  Point points[] = {{values}, {values + 2}};
+  Point noValues[] = {{values}, {nullptr}};
+  Front good{2, 2, points};
+  Front negativePoints{-1, 2, points};
+  Front negativeValues{2, -1, points};
+  Front withoutValues{2, 0, points};
+  Front nullPoints{2, 2, nullptr};
+  Front nullValues{2, 2, noValues};
+  Front fronts[][2] = {{good, negativePoints}, {good, negativeValues}, {withoutValues, good}, {good, nullPoints},
+                       {nullValues, good}};
+  struct Bad {
+    const char* name;
+    FrontList list;
+    const char* message;
+  };
+  // name | list | message
+  const Bad kBad[] = {
+      {"null fronts", {2, nullptr}, "scoreFronts: missing fronts"},
+      {"negative front count", {-1, fronts[0]}, "scoreFronts: negative front count"},
+      {"negative point count", {2, fronts[0]}, "scoreFronts: negative point or value count"},
+      {"negative value count", {2, fronts[1]}, "scoreFronts: negative point or value count"},
+      {"points without values", {2, fronts[2]}, "scoreFronts: points without values"},
+      {"null points", {2, fronts[3]}, "scoreFronts: missing values"},
+      {"a point without its values", {2, fronts[4]}, "scoreFronts: missing values"},
+  };
+  for (const Bad& b : kBad) {
+    for (const bool withContributions : {false, true}) {
+      for (const int threads : {1, 4}) {
+        std::string message;
+        try {
+          scoreFronts(b.list, nullptr, withContributions, Options{threads, nullptr});
+        } catch (const std::invalid_argument& error) {
+          message = error.what();
+        }
+        EXPECT_EQ(message, b.message) << b.name << ", " << threads << " threads";
+      }
+    }
+  }
+  // An empty list needs no array.
+  EXPECT_TRUE(scoreFronts(FrontList{0, nullptr}, nullptr, true).empty());
+}
+
+// With contributions, a front with a point below the reference is refused
+// as the volume refuses it when it has none, else for its contributions;
+// the volume alone is measured as before.
+TEST(Scores, ContributionsBelowTheReferenceAreRefusedAfterTheVolume) {
+  struct Case {
+    const char* name;
+    std::vector<Values> points;
+    const char* message;
+  };
+  // name | points (against the origin) | message with contributions
+  const Case kCases[] = {
+      {"a volume", {{1, 0, 3}, {-1, 0, 1}, {0, -1, -1}}, kBelowReferenceContributionMessage},
+      {"a negative volume", {{1, 1, -10}, {-5, 1, -1}}, kNegativeVolumeMessage},
+  };
+  for (const Case& c : kCases) {
+    for (const int threads : {1, 3}) {
+      std::string message;
+      try {
+        OwnedList owned({mixedFronts(1, 3)[0], c.points});
+        scoreFronts(owned.list(), nullptr, true, Options{threads, nullptr});
+      } catch (const VolumeError& error) {
+        message = error.what();
+      }
+      EXPECT_EQ(message, c.message) << c.name << ", " << threads << " threads";
+    }
+  }
+  OwnedList owned({kCases[0].points});
+  EXPECT_EQ(scoreFronts(owned.list(), nullptr, false)[0].volume, 0.0);
 }
 
 TEST(Scores, ProgressCountsEveryFront) {

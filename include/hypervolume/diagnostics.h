@@ -28,6 +28,14 @@ inline constexpr const char* kLargeVolumeMessage =
 inline constexpr const char* kNegativeVolumeMessage =
     "The volume comes out negative: points below the reference point leave no volume defined";
 
+// The refusal of contributions for a front with a point below the reference
+// point: measured by absolute differences, such a point's box reaches past
+// the reference, and a box less the others clipped to it then says nothing
+// of what the front loses without the point (it can exceed the volume).
+inline constexpr const char* kBelowReferenceContributionMessage =
+    "Contributions are not defined for points below the reference point: give a reference point at or below every "
+    "point";
+
 // The refusal of contributions of which one came out NaN, for the same reason.
 inline constexpr const char* kNaNContributionMessage =
     "A contribution is not a number: infinities give 0 * inf or inf - inf";

@@ -70,6 +70,19 @@ struct Options {
   int threads = 0;                 // 0: every core this process may run on; 1: one thread, no helper
   Progress* progress = nullptr;    // optional
   Engine engine = Engine::kStandard;
+  // Optional. Set to true from any thread (or a signal handler: the call
+  // only reads it) to stop the call: the call throws Cancelled instead of a
+  // result, within about a millisecond on the fronts that take long.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// What a call whose Options::cancel was set throws. By then every helper
+// thread of the call has stopped and been joined, and the calling thread's
+// engine is ready for its next call, which computes as if none had been
+// cancelled. frontContributions' output then holds nothing to read.
+class Cancelled : public std::runtime_error {
+ public:
+  Cancelled() : std::runtime_error("The computation was cancelled") {}
 };
 
 // The cores this process may run on (its affinity mask), at least 1.
@@ -143,14 +156,22 @@ double frontVolume(const double* values, std::int32_t pointCount, std::int32_t v
 // For the same rows and reference point that frontVolume takes:
 // contributions[i] receives point i's, pointCount doubles in all. A point
 // that another point equals or dominates contributes exactly 0; no
-// contribution is negative. A contribution that infinities leave undefined
-// (inf - inf) is NaN. Returns the index of the least contributor among the
-// points that no other point dominates, the first of equal ones, or -1 for
-// an empty front.
+// contribution is negative, none exceeds the volume, and neither does their
+// sum. A contribution that infinities leave undefined (inf - inf) is NaN:
+// the one number the library gives that is not one. Returns the index of the
+// least contributor among the points that no other point dominates, the
+// first of equal ones; where the contributions of all those points are NaN,
+// the first of them; -1 only for an empty front.
+//
+// A front with a point below the reference point in some objective is
+// refused with VolumeError (kBelowReferenceContributionMessage): by
+// absolute differences its boxes reach past the reference point, and a box
+// less the others clipped to it can exceed the whole volume. The volume of
+// such a front is measured as frontVolume states.
 //
 // Contract as frontVolume's; the workspace is for one value more. Progress
-// counts one unit per point that no other equals or dominates. Writes only
-// `contributions`.
+// counts in the volume's units (see Progress), so that one record follows a
+// volume and its contributions alike. Writes only `contributions`.
 std::int32_t frontContributions(const double* values, std::int32_t pointCount, std::int32_t valueCount,
                                 const double* reference, double* contributions, const Options& options = {});
 
@@ -174,7 +195,11 @@ struct FrontScore {
 // threads. Either way every front's numbers have the bits of one thread.
 // Progress counts the units of every front. Throws what frontVolume and
 // frontContributions throw for the first front, in list order, that cannot
-// be scored, whatever the threads.
+// be scored, whatever the threads: with contributions a front is refused as
+// its volume is first, then for its contributions. Throws
+// std::invalid_argument, in the words of the other entries, for a negative
+// front, point or value count, points without values, or a missing array
+// (of fronts, of a front's points, of a point's values).
 std::vector<FrontScore> scoreFronts(const FrontList& list, const double* reference, bool withContributions,
                                     const Options& options = {});
 

@@ -29,6 +29,7 @@
 #include "cli/driver.h"
 #include "cli/format.h"
 #include "cli/input.h"
+#include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/orientation.h"
 #include "cli/progress.h"
@@ -115,12 +116,21 @@ bool readReferencePoint(const std::vector<const char*>& arguments, const PointFi
 // anything is printed.
 std::vector<FrontScore> computeScores(const FrontList& list, const std::vector<double>& reference,
                                       const cli::CommandLine& line) {
-  cli::ProgressLine shown(line.showProgress);
-  Options options;
-  options.threads = line.threads;
-  options.progress = shown.record();
-  options.engine = line.fast ? Engine::kFast : Engine::kStandard;
-  return scoreFronts(list, reference.empty() ? nullptr : reference.data(), line.contributions, options);
+  // SIGINT and SIGTERM cancel the computation (Cancelled, caught in main),
+  // or end the process here when they come as it ends.
+  cli::Interruption interruption;
+  std::vector<FrontScore> scores;
+  {
+    cli::ProgressLine shown(line.showProgress);
+    Options options;
+    options.threads = line.threads;
+    options.progress = shown.record();
+    options.engine = line.fast ? Engine::kFast : Engine::kStandard;
+    options.cancel = interruption.flag();
+    scores = scoreFronts(list, reference.empty() ? nullptr : reference.data(), line.contributions, options);
+  }
+  interruption.endIfCaught();
+  return scores;
 }
 
 // Each front's selection with --keep, on the fast engine's methods (the
@@ -286,6 +296,9 @@ int hypervolume::cli::runCommandLine(int argc, char** argv, const DriverHooks& g
   };
   try {
     return hypervolume::start(argc, argv);
+  } catch (const hypervolume::Cancelled&) {
+    // The progress line is gone; the signal that cancelled the run ends it.
+    hypervolume::cli::endByCaughtSignal();
   } catch (const hypervolume::ReadError& error) {
     std::fprintf(stderr, "%s\n", error.what());
   } catch (const hypervolume::VolumeError& error) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/range.h"
+#include "tasks/cancel.h"
 #include "tasks/parallel.h"
 
 namespace hypervolume {
@@ -144,6 +145,8 @@ void contributionsOf(Front ps, const double* reference, const std::vector<Standi
   // On threads, a large bit is shared with the threads that have run out of points.
   const bool onThreads = threads != 1 || progress != nullptr || spreadProcesses() > 1;
   const auto task = [ps, out, &alone, slicing = Slicing{onThreads, reference}](std::int32_t k) {
+    checkCancelled();
+    const EngineLevels levels;  // E2, E3 also when cancelled
     const std::int32_t i = alone[static_cast<std::size_t>(k)];
     out[i] = contributionOf(ps, i, slicing);
   };
@@ -162,15 +165,19 @@ void contributionsOf(Front ps, const double* reference, const std::vector<Standi
       ps.valueCount >= 5 ? &results : nullptr);
 }
 
-// The first point of least contribution among those no other dominates, or
-// -1 when there is none.
+// The first point of least contribution among those no other dominates;
+// where every such point's contribution is NaN, the first of them; -1 only
+// for an empty front (a non-empty one has a point that no other dominates).
 std::int32_t leastContributor(const std::vector<Standing>& standings, const double* contributions) {
   std::int32_t least = -1;
+  std::int32_t firstUndominated = -1;
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(standings.size()); ++i) {
-    if (standings[static_cast<std::size_t>(i)] == Standing::kDominated || std::isnan(contributions[i])) continue;
+    if (standings[static_cast<std::size_t>(i)] == Standing::kDominated) continue;
+    if (firstUndominated < 0) firstUndominated = i;
+    if (std::isnan(contributions[i])) continue;
     if (least < 0 || contributions[i] < contributions[least]) least = i;
   }
-  return least;
+  return least >= 0 ? least : firstUndominated;
 }
 
 }  // namespace
@@ -178,6 +185,7 @@ std::int32_t leastContributor(const std::vector<Standing>& standings, const doub
 std::int32_t standardContributions(Front ps, const double* reference, double* contributions,
                                    const Options& options) {
   const int threads = threadCount(options);
+  const EngineLevels levels;
   armForContributions(ps.pointCount, ps.valueCount, reference);
   n = ps.valueCount;
   const std::vector<Standing> standings = standingsOf(ps);

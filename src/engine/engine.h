@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include <hypervolume/hypervolume.h>
 
@@ -74,6 +75,27 @@ extern thread_local std::int32_t maxm;  // largest point count the workspace hol
 extern thread_local Front* fs;          // workspace levels (E1)
 extern thread_local std::int32_t fr;    // next free workspace level (E2)
 extern thread_local avl_tree* tree;     // the three-objective sweep's tree (E4)
+
+// Gives this thread's n and fr back as they were when it was made when its
+// scope ends by an exception: a computation cut short (Cancelled, say)
+// leaves E2 and E3 as a finished one does. A scope that ends normally
+// changes nothing.
+class EngineLevels {
+ public:
+  EngineLevels() : n_(n), fr_(fr), exceptions_(std::uncaught_exceptions()) {}
+  ~EngineLevels() {
+    if (std::uncaught_exceptions() <= exceptions_) return;
+    n = n_;
+    fr = fr_;
+  }
+  EngineLevels(const EngineLevels&) = delete;
+  EngineLevels& operator=(const EngineLevels&) = delete;
+
+ private:
+  std::int32_t n_;
+  std::int32_t fr_;
+  int exceptions_;
+};
 
 // --- Engine operations --------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "check.h"
 #include "engine/range.h"
 #include "engine/sort2.h"
+#include "tasks/cancel.h"
 #include "tasks/parallel.h"
 
 // The build defines HYPERVOLUME_ASAN when it compiles this under AddressSanitizer.
@@ -244,6 +245,10 @@ double sumOfSlices(Front ps, std::int32_t d, ExclusiveOf exclusiveOf) {
 
 // The slicing recursion: every point's exclusive volume in the first n-1
 // objectives times its extent in the last, from the last point to the first.
+// The levels of the slicing, from the top, at whose points a cancelled call
+// stops; a point deeper down takes too little time to be worth the look.
+constexpr std::int32_t kCancelCheckedLevels = 3;
+
 double sliceVolume(Front ps) {
   const std::int32_t m = ps.pointCount;
   if (m == 0) return 0.0;
@@ -255,7 +260,13 @@ double sliceVolume(Front ps) {
 
   const std::int32_t d = n;
   n = d - 1;
-  const double volume = sumOfSlices(ps, d, [ps](std::int32_t i) { return exclhv(ps, i); });
+  // A cancelled call stops at the next point of one of the top levels,
+  // each of which takes far longer than the look at the flag.
+  const bool checked = fr < kCancelCheckedLevels;
+  const double volume = sumOfSlices(ps, d, [ps, checked](std::int32_t i) {
+    if (checked) checkCancelled();
+    return exclhv(ps, i);
+  });
   n = d;
   return volume;
 }
@@ -290,6 +301,8 @@ double spreadSlices(Front ps, std::vector<double>& exclusive, Spread spread, Exc
   const std::int32_t d = n;
   exclusive.resize(static_cast<std::size_t>(ps.pointCount));
   spread(ps.pointCount, [ps, d, &exclusive, exclusiveOf](std::int32_t i) {
+    // A task or subtask cut short (cancelled) gives fr back too (E2).
+    const EngineLevels levels;
     const std::int32_t saved = n;
     n = d - 1;
     exclusive[static_cast<std::size_t>(i)] = exclusiveOf(ps, i);
@@ -512,6 +525,7 @@ double standardVolume(Front ps, const Options& options) {
   HYPERVOLUME_CHECK(fr == 0);                                         // E2
   const int threads = threadCount(options);
   Progress* const progress = options.progress;
+  const EngineLevels levels;  // E2, E3 also when cancelled
   return checkedVolume(ps, [threads, progress](Front front) {
     n = front.valueCount;
     const bool alone = threads == 1 && progress == nullptr && spreadProcesses() == 1;

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "entry/entry.h"
+#include "tasks/cancel.h"
 #include "tasks/parallel.h"
 
 namespace hypervolume {
@@ -35,11 +37,28 @@ FrontScore scoreOf(Front front, const double* reference, bool withContributions,
   return score;
 }
 
+// The refusals of frontVolume and frontContributions, in their words, for a
+// list that no front of could be read from.
+void checkList(const FrontList& list) {
+  if (list.frontCount < 0) throw std::invalid_argument("scoreFronts: negative front count");
+  if (list.frontCount > 0 && list.fronts == nullptr) throw std::invalid_argument("scoreFronts: missing fronts");
+  for (std::int32_t f = 0; f < list.frontCount; ++f) {
+    const Front& front = list.fronts[f];
+    checkCounts("scoreFronts", front.pointCount, front.valueCount);
+    const bool missing = front.pointCount > 0 && (front.points == nullptr ||
+                                                  std::any_of(front.points, front.points + front.pointCount,
+                                                              [](const Point& p) { return p.values == nullptr; }));
+    if (missing) throw std::invalid_argument("scoreFronts: missing values");
+  }
+}
+
 }  // namespace
 
 std::vector<FrontScore> scoreFronts(const FrontList& list, const double* reference, bool withContributions,
                                     const Options& options) {
   const int threads = threadCount(options);
+  checkList(list);
+  const CancelScope cancel(options.cancel);
   std::int32_t values = 0;
   for (std::int32_t f = 0; f < list.frontCount; ++f) values = std::max(values, list.fronts[f].valueCount);
   const std::vector<double> origin(reference == nullptr ? static_cast<std::size_t>(values) : 0, 0.0);

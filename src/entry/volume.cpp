@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "entry/entry.h"
 #include "fast/fast.h"
+#include "tasks/cancel.h"
 
 namespace hypervolume {
 
@@ -27,6 +28,8 @@ std::vector<Point> recordsOverRows(const double* values, std::int32_t pointCount
 }
 
 double volumeOfRecords(Front ps, const double* reference, const Options& options) {
+  const CancelScope cancel(options.cancel);
+  checkCancelled();
   if (options.engine == Engine::kFast) {
     if (const std::optional<double> volume = fastVolume(ps, reference, options)) return *volume;
   }

@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "fast/common.h"
+#include "tasks/cancel.h"
 #include "tasks/parallel.h"
 
 namespace hypervolume::fast {
@@ -71,6 +72,7 @@ class Slicer {
     const int e = d - 1;
     Slabs slabs(rows[0].values[e]);
     for (std::int32_t i = 0; i < m; ++i) {
+      if (depth < 2) checkCancelled();  // a point of the top levels takes long enough to look
       double contribution;
       if (contribute(rows[i].values, d, depth, keptCount, contribution)) slabs.change(contribution, rows[i].values[e]);
     }

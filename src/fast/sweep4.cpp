@@ -26,6 +26,7 @@
 #include <cstddef>
 
 #include "fast/common.h"
+#include "tasks/cancel.h"
 
 namespace hypervolume::fast {
 
@@ -182,6 +183,9 @@ double sweep4(Point* rows, std::int32_t m, const double* r, Sweep4Space& space) 
   Sweep4 sweep(space, r);
   Slabs slabs(points[0].w);
   for (std::int32_t i = 0; i < m; ++i) {
+    // Each point takes time in proportion to the points kept: a look at a
+    // cancelled call's flag every thousand costs nothing.
+    if ((i & 1023) == 0) checkCancelled();
     double contribution;
     if (sweep.contribute(i, contribution)) slabs.change(contribution, points[i].w);
   }

@@ -25,6 +25,8 @@
 // index are shared out, so that every process leaves the run alike.
 #include "tasks/parallel.h"
 
+#include "tasks/cancel.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -100,6 +102,7 @@ struct Batch {
     const std::int64_t index = next.fetch_add(1, std::memory_order_relaxed);
     if (index >= count) return false;
     try {
+      checkCancelled();
       subtask(static_cast<std::int32_t>(index));
     } catch (...) {
       const std::lock_guard<std::mutex> lock(errorMutex);
@@ -153,6 +156,7 @@ class Run {
         helperCount_(std::min<std::int64_t>(threads, count) - 1),
         armHelper_(armHelper),
         begun_(std::chrono::steady_clock::now()),
+        cancel_(currentCancelFlag()),
         started_(helperCount_ <= 0),
         helpers_(stackBytes),
         group_(group) {}
@@ -222,6 +226,7 @@ class Run {
     if (std::chrono::steady_clock::now() - begun_ < delay) return;
     started_ = true;
     help_ = [this] {
+      const CancelScope cancel(cancel_);
       try {
         armHelper_();
       } catch (...) {
@@ -260,6 +265,7 @@ class Run {
 
   void runTask(std::int32_t index) {
     try {
+      checkCancelled();
       task_(index);
       if (progress_ != nullptr) progress_->done.fetch_add(unitsOf(index), std::memory_order_relaxed);
     } catch (...) {
@@ -320,6 +326,7 @@ class Run {
   const std::int64_t helperCount_;
   const std::function<void()>& armHelper_;
   const std::chrono::steady_clock::time_point begun_;
+  const std::atomic<bool>* const cancel_;  // the calling thread's cancel flag, for the helpers
   bool started_;
   std::function<void()> help_;  // what every helper runs
   Helpers helpers_;
@@ -499,6 +506,8 @@ void runTasksLowestFailure(std::int32_t count, int threads, std::size_t stackByt
         if (i > lowest.load()) return;
         try {
           task(i);
+        } catch (const Cancelled&) {
+          throw;  // no failure of this task: the whole run stops
         } catch (...) {
           const std::lock_guard<std::mutex> lock(errorMutex);
           if (i < lowest.load()) {

@@ -15,6 +15,9 @@ inline constexpr const char* kLargeVolume =
     "The volume cannot be computed in double precision: it exceeds the largest double, about 1.8e308\n";
 inline constexpr const char* kNegativeVolume =
     "The volume comes out negative: points below the reference point leave no volume defined\n";
+inline constexpr const char* kBelowContributions =
+    "Contributions are not defined for points below the reference point: give a reference point at or below every "
+    "point\n";
 
 // The warning about points below the reference, after "Warning: N points lie"
 // or "Warning: 1 point lies".

@@ -8,12 +8,18 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
+#include <thread>
 
 #include "run_tool.h"
 
 namespace hypervolume::testing {
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, ErrorTo errorTo) {
+  return runOnTerminal(arguments, errorTo, SignalAfter{0, 0.0});
+}
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, ErrorTo errorTo, SignalAfter signal) {
   const TempFile errorFile("", "stderr");
   int errorPipe[2] = {-1, -1};
   if (errorTo == ErrorTo::kPipe && pipe(errorPipe) != 0) throw std::runtime_error("pipe failed");
@@ -37,6 +43,16 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, ErrorTo err
     _exit(126);
   }
   if (errorTo == ErrorTo::kPipe) close(errorPipe[1]);
+  // Sent while this thread reads, as a person would press Ctrl-C; the child
+  // is not reaped before the thread is joined, so its pid stays its own.
+  std::thread sender;
+  if (signal.signal != 0) {
+    sender = std::thread([child, signal, start] {
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(signal.after)));
+      kill(child, signal.signal);
+    });
+  }
 
   TerminalRun run;
   char buffer[4096];
@@ -48,6 +64,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, ErrorTo err
     else break;
   }
   close(terminal);
+  if (sender.joinable()) sender.join();
   if (errorTo == ErrorTo::kPipe) {
     for (ssize_t count; (count = read(errorPipe[0], buffer, sizeof buffer)) > 0;) {
       run.error.append(buffer, static_cast<std::size_t>(count));

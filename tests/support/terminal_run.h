@@ -22,4 +22,14 @@ struct TerminalRun {
 // feed), so the transcript is what the tool wrote.
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments, ErrorTo errorTo);
 
+// The same, sending the process `signal` once it has run for `after`
+// seconds, as a person's Ctrl-C or a kill would; signalSeconds tells when
+// it went, from the start, so that run.seconds - signalSeconds is the time
+// the process took to end by it.
+struct SignalAfter {
+  int signal;
+  double after;
+};
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, ErrorTo errorTo, SignalAfter signal);
+
 }  // namespace hypervolume::testing
