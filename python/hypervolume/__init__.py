@@ -88,11 +88,19 @@ def volume(
         inf - inf"); finite values whose volume a double cannot hold ("The
         volume cannot be computed in double precision: ..."); a volume that
         comes out negative, which points below the reference point can give
-        ("The volume comes out negative: ..."); threads below 1; maximise
+        ("The volume comes out negative: ..."); threads below 1 ("threads
+        must be at least 1, or None for all cores, not N") or above
+        2147483647 ("threads must be at most 2147483647, not N"); maximise
         a sequence whose length is not the number of objectives.
     TypeError
-        threads is not a whole number; maximise neither a bool nor a
-        sequence of bools.
+        threads neither a whole number nor None ("threads must be a whole
+        number or None, not V"); fast not True or False ("fast must be True
+        or False, not V"); maximise neither a bool nor a sequence of bools.
+    KeyboardInterrupt
+        Ctrl-C (or another signal whose handler raises) while a front of
+        more than 16 points is computed: the computation stops within a
+        few tens of milliseconds, all its threads joined, and the next call
+        computes as usual.
     MemoryError
         Memory ran out.
 
@@ -138,7 +146,7 @@ def volume(
     """
     front, reference, minimised = _front_and_reference(points, ref, maximise)
     result, warning = _core.volume(
-        front, reference, fast=bool(fast), threads=_thread_count(threads), minimised=minimised
+        front, reference, fast=_flag("fast", fast), threads=_thread_count(threads), minimised=minimised
     )
     if warning is not None:
         warnings.warn(warning, RuntimeWarning, stacklevel=2)
@@ -191,20 +199,20 @@ def contributions(
     Raises
     ------
     ValueError
-        As for ``volume``; and a contribution that infinities leave
-        undefined ("A contribution is not a number: infinities give
-        0 * inf or inf - inf").
+        As for ``volume``, in its words, since the volume is measured
+        first, as the command line's ``--contributions`` measures it; a
+        point below the reference point in some objective ("Contributions
+        are not defined for points below the reference point: ..."), where
+        the boxes by absolute differences would give contributions that the
+        volume cannot hold; and a contribution that infinities leave
+        undefined ("A contribution is not a number: infinities give 0 * inf
+        or inf - inf").
     TypeError
-        threads is not a whole number; maximise neither a bool nor a
-        sequence of bools.
+        As for ``volume``.
+    KeyboardInterrupt
+        As for ``volume``.
     MemoryError
         Memory ran out.
-
-    Warns
-    -----
-    RuntimeWarning
-        Some points lie below (or beyond) the reference point, as for
-        ``volume``.
 
     See Also
     --------
@@ -233,7 +241,7 @@ def contributions(
     """
     front, reference, minimised = _front_and_reference(points, ref, maximise)
     result, warning = _core.contributions(
-        front, reference, fast=bool(fast), threads=_thread_count(threads), minimised=minimised
+        front, reference, fast=_flag("fast", fast), threads=_thread_count(threads), minimised=minimised
     )
     if warning is not None:
         warnings.warn(warning, RuntimeWarning, stacklevel=2)
@@ -493,11 +501,30 @@ def _values(count: int) -> str:
     return f"{count} value" if count == 1 else f"{count} values"
 
 
-def _thread_count(threads: int | None) -> int:
-    """The entry's thread count: 0 for all cores."""
+_MAX_THREADS = 2**31 - 1
+
+
+def _flag(name: str, value: object) -> bool:
+    """value as a bool: True or False (NumPy's too), nothing else, so that
+    fast="yes" or fast=None is not quietly taken for True or False."""
+    if isinstance(value, (bool, numpy.bool_)):
+        return bool(value)
+    raise TypeError(f"{name} must be True or False, not {value!r}")
+
+
+def _thread_count(threads: object) -> int:
+    """The entry's thread count: 0 for all cores. Every bad value is refused
+    here, in these words, before the compiled part sees it."""
     if threads is None:
         return 0
-    count = operator.index(threads)
+    if isinstance(threads, (bool, numpy.bool_)):
+        raise TypeError(f"threads must be a whole number or None, not {threads!r}")
+    try:
+        count = operator.index(threads)  # type: ignore[arg-type]
+    except TypeError:
+        raise TypeError(f"threads must be a whole number or None, not {threads!r}") from None
     if count < 1:
         raise ValueError(f"threads must be at least 1, or None for all cores, not {count}")
+    if count > _MAX_THREADS:
+        raise ValueError(f"threads must be at most {_MAX_THREADS}, not {count}")
     return count

@@ -9,12 +9,19 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <hypervolume/diagnostics.h>
 #include <hypervolume/hypervolume.h>
@@ -72,19 +79,89 @@ EntryFront checkedFront(const py::array& points, const py::array& reference) {
   return EntryFront{asValues(points), asValues(reference), pointCount, valueCount};
 }
 
-// Calls compute() with the GIL released (the entries keep their state per
-// thread: Python threads may compute at once) and returns the warning text
-// when points lie below the reference (with objectives minimised, and so
+// Fronts this small are computed on the calling thread, at once: a thread of
+// their own would cost more than they take, and they take far less than a
+// person waits for Ctrl-C.
+constexpr std::int32_t kInlinePoints = 16;
+// How often the waiting thread looks for signals: well inside the fraction of
+// a second a person notices.
+constexpr auto kSignalPoll = std::chrono::milliseconds(20);
+
+// Runs compute(cancel) with the GIL released (the entries keep their state
+// per thread: Python threads may compute at once). A front of more than a few
+// points is computed on a thread of its own while this one waits and, every
+// few tens of milliseconds, takes the GIL to run Python's signal handlers:
+// when one raises (KeyboardInterrupt on Ctrl-C), the computation is
+// cancelled, its thread joined, and the handler's exception raised here.
+// Nothing outlives the call: the thread, its engine and the flag end with it.
+template <typename Compute>
+void runInterruptibly(std::int32_t pointCount, Compute compute) {
+  if (pointCount <= kInlinePoints) {
+    const py::gil_scoped_release release;
+    compute(nullptr);
+    return;
+  }
+  std::atomic<bool> cancel{false};
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  bool interrupted = false;
+  std::exception_ptr error;
+  {
+    const py::gil_scoped_release release;
+    std::thread worker;
+    try {
+      worker = std::thread([&] {
+        try {
+          compute(&cancel);
+        } catch (...) {
+          error = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ended.notify_one();
+      });
+    } catch (const std::system_error&) {
+      // No thread to spare: computed here, not to be interrupted.
+      compute(nullptr);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!ended.wait_for(lock, kSignalPoll, [&done] { return done; })) {
+      lock.unlock();
+      {
+        const py::gil_scoped_acquire acquire;
+        interrupted = PyErr_CheckSignals() != 0;
+      }
+      lock.lock();
+      if (interrupted) {
+        cancel = true;
+        ended.wait(lock, [&done] { return done; });
+      }
+    }
+    lock.unlock();
+    worker.join();
+  }
+  // The handler's exception is pending on this thread; the computation's
+  // own outcome (Cancelled, most likely) no longer matters.
+  if (interrupted) throw py::error_already_set();
+  if (error) std::rethrow_exception(error);
+}
+
+// Calls compute(options) through runInterruptibly, options.cancel set where
+// the computation can be interrupted, and returns the warning text when
+// points lie below the reference (with objectives minimised, and so
 // negated, beyond it), else None; the package warns with it, so that the
 // warning points at the caller's line.
 template <typename Compute>
-py::object computeReleased(const EntryFront& front, bool minimised, Compute compute) {
-  std::int64_t below = 0;
-  {
-    const py::gil_scoped_release release;
-    compute();
-    below = countBelowReference(front.values.data(), front.pointCount, front.valueCount, front.reference.data());
-  }
+py::object computeReleased(const EntryFront& front, bool minimised, Options options, Compute compute) {
+  runInterruptibly(front.pointCount, [&](const std::atomic<bool>* cancel) {
+    Options own = options;
+    own.cancel = cancel;
+    compute(own);
+  });
+  const std::int64_t below =
+      countBelowReference(front.values.data(), front.pointCount, front.valueCount, front.reference.data());
   if (below == 0) return py::none();
   return py::str(minimised ? beyondReferenceWarning(below) : belowReferenceWarning(below));
 }
@@ -93,22 +170,34 @@ py::object computeReleased(const EntryFront& front, bool minimised, Compute comp
 py::tuple volume(const py::array& points, const py::array& reference, bool fast, int threads, bool minimised) {
   const EntryFront front = checkedFront(points, reference);
   double result = 0.0;
-  const py::object warning = computeReleased(front, minimised, [&] {
-    result = frontVolume(front.values.data(), front.pointCount, front.valueCount, front.reference.data(),
-                         Options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard});
+  const Options options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard};
+  const py::object warning = computeReleased(front, minimised, options, [&](const Options& own) {
+    result = frontVolume(front.values.data(), front.pointCount, front.valueCount, front.reference.data(), own);
   });
   return py::make_tuple(result, warning);
 }
 
 // (contributions, warning): one double per point, from the engine asked for.
+// Scored as the command line's -c scores a front, the volume first: a front
+// without a volume is refused as volume() refuses it, and one with a point
+// below the reference for its contributions.
 py::tuple contributions(const py::array& points, const py::array& reference, bool fast, int threads,
                         bool minimised) {
   const EntryFront front = checkedFront(points, reference);
+  refuseNaN(front.values.data(), front.pointCount, front.valueCount, front.reference.data());
   py::array_t<double> result(static_cast<py::ssize_t>(front.pointCount));
   double* const out = result.mutable_data();
-  const py::object warning = computeReleased(front, minimised, [&] {
-    frontContributions(front.values.data(), front.pointCount, front.valueCount, front.reference.data(), out,
-                       Options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard});
+  const Options options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard};
+  const py::object warning = computeReleased(front, minimised, options, [&](const Options& own) {
+    // Records over the caller's rows: the engines read values, never write them.
+    std::vector<Point> records(static_cast<std::size_t>(front.pointCount));
+    const std::size_t stride = static_cast<std::size_t>(front.valueCount);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      records[i] = Point{const_cast<double*>(front.values.data()) + i * stride};
+    }
+    Front one{front.pointCount, front.valueCount, records.data()};
+    const FrontScore score = scoreFronts(FrontList{1, &one}, front.reference.data(), true, own)[0];
+    std::copy(score.contributions.begin(), score.contributions.end(), out);
   });
   if (std::any_of(out, out + front.pointCount, [](double c) { return std::isnan(c); })) {
     throw std::invalid_argument(kNaNContributionMessage);

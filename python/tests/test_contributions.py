@@ -70,14 +70,30 @@ def test_empty_front_gives_an_empty_array():
     assert hypervolume.contributions([], [1, 2]).shape == (0,)
 
 
-def test_warning_below_the_reference_with_the_volume_text():
-    front = [[1, 5], [5, 1], [3, 3]]
-    with pytest.warns(RuntimeWarning) as caught:
-        hypervolume.contributions(front, [2, 2])
-    with pytest.warns(RuntimeWarning) as expected:
-        hypervolume.volume(front, [2, 2])
-    assert [str(w.message) for w in caught] == [str(w.message) for w in expected]
-    assert caught[0].filename == __file__
+BELOW = re.escape(
+    "Contributions are not defined for points below the reference point: give a reference point at or below every "
+    "point"
+)
+
+
+def test_points_below_the_reference_are_refused_as_the_command_line_refuses_them(write_front, command_line):
+    """The volume with its warning, and the contributions refused in the
+    command line's words: by absolute differences they came out above the
+    volume (here 141 in all beside a volume of 126)."""
+    front = numpy.array([[-5, 3, -3], [-6, 5, -3], [0, -2, -4], [6, 0, -4], [6, 6, -5]], dtype=float)
+    with pytest.warns(RuntimeWarning):
+        assert hypervolume.volume(front) == 126.0
+    with pytest.raises(ValueError) as refused:
+        hypervolume.contributions(front)
+    assert re.fullmatch(BELOW, str(refused.value))
+    run = command_line(write_front(front), options=["-c"])
+    assert (run.returncode, run.stdout) == (1, "")
+    assert run.stderr.splitlines()[-1] == str(refused.value)
+
+
+def test_minimised_points_above_the_reference_are_refused():
+    with pytest.raises(ValueError, match=BELOW):
+        hypervolume.contributions([[1, 5], [5, 1], [3, 3]], [4, 4], maximise=False)
 
 
 NAN = float("nan")
@@ -87,9 +103,21 @@ ERRORS = [
     ([[1, 2], [2, 1]],     [0, NAN],    {},                ValueError,          r"Reference value 2 is NaN"),
     ([[1, 2], [2, 1]],     [0, 0, 0],   {},                ValueError,          r"Your reference point should have 2 values"),
     (numpy.ones((2, 2, 2)), None,       {},                ValueError,          r"points must be a 2-D array, .* not 3-D"),
+    # As volume() refuses it, the volume being measured first.
     ([[numpy.inf, 0]],     None,        {},                ValueError,
+     re.escape("The volume is not a number: infinities give 0 * inf or inf - inf")),
+    ([[1, 1, -10], [-5, 1, -1]], None,  {},                ValueError,
+     re.escape("The volume comes out negative: points below the reference point leave no volume defined")),
+    ([[1e200, 1e200, 1e200]], None,     {},                ValueError,
+     re.escape("The volume cannot be computed in double precision: it exceeds the largest double, about 1.8e308")),
+    ([[1, 2], [2, 1]],     [-numpy.inf, 0], {},            ValueError,
      re.escape("A contribution is not a number: infinities give 0 * inf or inf - inf")),
+    ([[1, 2], [2, 1]],     [1.5, 0],    {},                ValueError,          BELOW),
     ([[1, 2]],             None,        {"threads": 0},    ValueError,          r"threads must be at least 1, or None for all cores, not 0"),
+    ([[1, 2]],             None,        {"threads": 2**31}, ValueError,         r"threads must be at most 2147483647, not 2147483648"),
+    ([[1, 2]],             None,        {"threads": 1.5},  TypeError,           r"threads must be a whole number or None, not 1\.5"),
+    ([[1, 2]],             None,        {"maximise": None}, TypeError,          r"maximise must be a bool or a sequence of bools, not NoneType"),
+    ([[1, 2]],             None,        {"fast": "yes"},   TypeError,           r"fast must be True or False, not 'yes'"),
 ]
 
 

@@ -187,7 +187,14 @@ ERRORS = [
     ([[1, 1, -10], [-5, 1, -1]], None,            {},                     ValueError,
      re.escape("The volume comes out negative: points below the reference point leave no volume defined")),
     ([[1, 2]],                  None,             {"threads": 0},         ValueError,          r"threads must be at least 1, or None for all cores, not 0"),
-    ([[1, 2]],                  None,             {"threads": 2.5},       TypeError,           r".*integer.*"),
+    ([[1, 2]],                  None,             {"threads": 2.5},       TypeError,           r"threads must be a whole number or None, not 2\.5"),
+    ([[1, 2]],                  None,             {"threads": -1},        ValueError,          r"threads must be at least 1, or None for all cores, not -1"),
+    ([[1, 2]],                  None,             {"threads": 2**31},     ValueError,          r"threads must be at most 2147483647, not 2147483648"),
+    ([[1, 2]],                  None,             {"threads": 2**64},     ValueError,          r"threads must be at most 2147483647, not 18446744073709551616"),
+    ([[1, 2]],                  None,             {"threads": "2"},       TypeError,           r"threads must be a whole number or None, not '2'"),
+    ([[1, 2]],                  None,             {"threads": True},      TypeError,           r"threads must be a whole number or None, not True"),
+    ([[1, 2]],                  None,             {"fast": "yes"},        TypeError,           r"fast must be True or False, not 'yes'"),
+    ([[1, 2]],                  None,             {"fast": None},         TypeError,           r"fast must be True or False, not None"),
 ]
 
 
