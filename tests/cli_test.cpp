@@ -224,6 +224,38 @@ TEST(CommandLine, Options) {
   std::filesystem::current_path(before);
 }
 
+// A write of the results that fails, at once or part-way through: status 1,
+// the reason, and nothing on standard output, not even the lines that fit
+// (a regular file is cut back to what it held).
+TEST(CommandLine, AFailedWriteLeavesNothingOnStandardOutput) {
+  std::string front;
+  for (int i = 1; i <= 400; ++i) front += std::to_string(i) + " " + std::to_string(401 - i) + "\n";
+  const TempFile file(front);
+  struct WriteCase {
+    const char* name;
+    std::vector<std::string> args;
+    RunLimits limits;
+    const char* err;
+  };
+  RunLimits partWay;
+  partWay.stdoutAtSizeLimit = true;
+  partWay.stdoutRoom = 1000;  // a sixth of the output
+  RunLimits atOnce = partWay;
+  atOnce.stdoutRoom = 0;
+  RunLimits full;
+  full.stdoutPath = "/dev/full";
+  // name | arguments | where standard output goes | stderr
+  const WriteCase kWrites[] = {
+      {"a size limit part-way through -c", {"-c", kFile}, partWay, "Could not write the results: File too large\n"},
+      {"a size limit part-way, -p", {"-c", "-p", kFile}, partWay, "Could not write the results: File too large\n"},
+      {"a size limit at once", {"-c", kFile}, atOnce, "Could not write the results: File too large\n"},
+      {"a full disk", {"-c", kFile}, full, "Could not write the results: No space left on device\n"},
+  };
+  for (const WriteCase& c : kWrites) {
+    expectRun(c.name, c.args, file.path(), {"", c.err, 1}, c.limits);
+  }
+}
+
 // The README's examples: the same files, the same output.
 struct ExampleCase {
   const char* file;

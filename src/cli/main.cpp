@@ -30,6 +30,7 @@
 #include "cli/format.h"
 #include "cli/input.h"
 #include "cli/interrupt.h"
+#include "cli/output.h"
 #include "cli/options.h"
 #include "cli/orientation.h"
 #include "cli/progress.h"
@@ -170,13 +171,13 @@ std::vector<Selection> computeSelections(const FrontList& list, const std::vecto
 // The kept points' lines in file order, the kept volume, then each step.
 void printSelection(const Selection& selection, const std::uint64_t* lines, bool incremental, cli::Notation notation) {
   for (const std::int32_t i : selection.kept) {
-    std::printf("kept(%llu)\n", static_cast<unsigned long long>(lines[static_cast<std::size_t>(i)]));
+    cli::printResult("kept(%llu)\n", static_cast<unsigned long long>(lines[static_cast<std::size_t>(i)]));
   }
-  std::printf("hv(kept) = %s\n", cli::formatResult(selection.volume, notation).c_str());
+  cli::printResult("hv(kept) = %s\n", cli::formatResult(selection.volume, notation).c_str());
   for (const SelectionStep& step : selection.steps) {
-    std::printf("%s(%llu) = %s\n", incremental ? "added" : "removed",
-                static_cast<unsigned long long>(lines[static_cast<std::size_t>(step.point)]),
-                cli::formatResult(step.contribution, notation).c_str());
+    cli::printResult("%s(%llu) = %s\n", incremental ? "added" : "removed",
+                     static_cast<unsigned long long>(lines[static_cast<std::size_t>(step.point)]),
+                     cli::formatResult(step.contribution, notation).c_str());
   }
 }
 
@@ -189,19 +190,20 @@ bool holdsUndefinedContribution(const std::vector<FrontScore>& scores) {
 }
 
 // Each front's volume line and, with contributions, one line per point in
-// file order by its line in the file, then the least contributor's.
+// file order by its line in the file, then the least contributor's; into
+// the results, which are written in one piece (cli/output.h).
 void printScores(const PointFile& file, const std::vector<FrontScore>& scores, const std::vector<Selection>& selections,
                  bool incremental, cli::Notation notation) {
   for (std::size_t f = 0; f < scores.size(); ++f) {
     const FrontScore& score = scores[f];
-    std::printf("hv(%zu) = %s\n", f + 1, cli::formatResult(score.volume, notation).c_str());
+    cli::printResult("hv(%zu) = %s\n", f + 1, cli::formatResult(score.volume, notation).c_str());
     const std::uint64_t* lines = file.pointLines(static_cast<std::int32_t>(f));
     for (std::size_t i = 0; i < score.contributions.size(); ++i) {
-      std::printf("c(%llu) = %s\n", static_cast<unsigned long long>(lines[i]),
-                  cli::formatResult(score.contributions[i], notation).c_str());
+      cli::printResult("c(%llu) = %s\n", static_cast<unsigned long long>(lines[i]),
+                       cli::formatResult(score.contributions[i], notation).c_str());
     }
     if (score.least >= 0) {
-      std::printf("least = %llu\n", static_cast<unsigned long long>(lines[static_cast<std::size_t>(score.least)]));
+      cli::printResult("least = %llu\n", static_cast<unsigned long long>(lines[static_cast<std::size_t>(score.least)]));
     }
     if (f < selections.size()) printSelection(selections[f], lines, incremental, notation);
   }
@@ -213,6 +215,17 @@ void hintAtFewDigits(const std::vector<FrontScore>& scores) {
   const bool few =
       std::any_of(scores.begin(), scores.end(), [](const FrontScore& s) { return cli::showsFewDigits(s.volume); });
   if (few && isatty(STDERR_FILENO) == 1) std::fputs(cli::kFewDigitsHint, stderr);
+}
+
+// The results, in one piece: a failure leaves a regular file as it was,
+// and is reported.
+int writeResultsOut() {
+  std::string reason;
+  if (std::fflush(stdout) != 0 || !cli::writeResults(reason)) {
+    std::fprintf(stderr, "Could not write the results: %s\n", reason.empty() ? std::strerror(errno) : reason.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 // A full disk or a closed pipe must not pass for success.
@@ -254,10 +267,10 @@ int run(const cli::CommandLine& line) {
     return 1;
   }
   // Only now, so that a failure leaves standard output empty.
-  if (line.reference.empty()) std::fputs("No reference point provided: using the origin\n", stdout);
+  if (line.reference.empty()) cli::printResult("No reference point provided: using the origin\n");
   const cli::Notation notation = line.precise ? cli::Notation::kPrecise : cli::Notation::kFixed;
   printScores(file, scores, selections, line.incremental, notation);
-  const int status = flushResults();
+  const int status = writeResultsOut();
   if (status == 0 && notation == cli::Notation::kFixed) hintAtFewDigits(scores);
   return status;
 }

@@ -93,7 +93,7 @@ ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& l
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
     }
     if (limits.stdoutAtSizeLimit) {
-      const rlimit limit{kSizeLimit, kSizeLimit};
+      const rlimit limit{kSizeLimit + limits.stdoutRoom, kSizeLimit + limits.stdoutRoom};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
     }
     // A test process may ignore these (to survive its own pipes); the tool

@@ -37,6 +37,9 @@ struct RunLimits {
   // `launcher` (mpirun and its options, say).
   std::string program = "";
   std::vector<std::string> launcher = {};
+  // With stdoutAtSizeLimit: room for this many bytes more below the limit,
+  // so that a longer output fails part-way.
+  rlim_t stdoutRoom = 0;
 };
 
 // The whole content of the file at path ("" when it cannot be read).
