@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -247,7 +248,7 @@ double sumOfSlices(Front ps, std::int32_t d, ExclusiveOf exclusiveOf) {
 // objectives times its extent in the last, from the last point to the first.
 // The levels of the slicing, from the top, at whose points a cancelled call
 // stops; a point deeper down takes too little time to be worth the look.
-constexpr std::int32_t kCancelCheckedLevels = 3;
+constexpr std::int32_t kCancelCheckedLevels = 2;
 
 double sliceVolume(Front ps) {
   const std::int32_t m = ps.pointCount;
@@ -261,10 +262,11 @@ double sliceVolume(Front ps) {
   const std::int32_t d = n;
   n = d - 1;
   // A cancelled call stops at the next point of one of the top levels,
-  // each of which takes far longer than the look at the flag.
-  const bool checked = fr < kCancelCheckedLevels;
-  const double volume = sumOfSlices(ps, d, [ps, checked](std::int32_t i) {
-    if (checked) checkCancelled();
+  // each of which takes far longer than a look at the flag; the flag is
+  // found once per slicing, not per point.
+  const std::atomic<bool>* const cancel = fr < kCancelCheckedLevels ? currentCancelFlag() : nullptr;
+  const double volume = sumOfSlices(ps, d, [ps, cancel](std::int32_t i) {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) throw Cancelled();
     return exclhv(ps, i);
   });
   n = d;

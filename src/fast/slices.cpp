@@ -25,6 +25,7 @@
 #include "fast/slices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cstddef>
 #include <cstdint>
@@ -71,8 +72,11 @@ class Slicer {
     std::int32_t keptCount = 0;
     const int e = d - 1;
     Slabs slabs(rows[0].values[e]);
+    // A point of the top levels takes long enough for a look at a cancelled
+    // call's flag; the flag is found once per level.
+    const std::atomic<bool>* const cancel = depth < 2 ? currentCancelFlag() : nullptr;
     for (std::int32_t i = 0; i < m; ++i) {
-      if (depth < 2) checkCancelled();  // a point of the top levels takes long enough to look
+      if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) throw Cancelled();
       double contribution;
       if (contribute(rows[i].values, d, depth, keptCount, contribution)) slabs.change(contribution, rows[i].values[e]);
     }
