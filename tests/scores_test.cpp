@@ -3,12 +3,16 @@
 // every thread count, whether the threads take whole fronts or share each.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <hypervolume/diagnostics.h>
@@ -222,6 +226,62 @@ TEST(Scores, ContributionsBelowTheReferenceAreRefusedAfterTheVolume) {
   }
   OwnedList owned({kCases[0].points});
   EXPECT_EQ(scoreFronts(owned.list(), nullptr, false)[0].volume, 0.0);
+}
+
+// The share done measures the whole run: sampled while a front's volume and
+// contributions are computed, it is never above the share of the time gone
+// by more than a band wide enough for a noisy machine, nor far below it.
+// (Counted in units of their own, the contributions once made the volume,
+// a tenth of the run, read as 98% of it.)
+TEST(Scores, ProgressEstimatesTheWholeRun) {
+  std::mt19937_64 random(71);
+  std::normal_distribution<double> normal;
+  std::vector<Values> points(260, Values(8));
+  for (Values& p : points) {
+    double norm = 0.0;
+    for (double& v : p) {
+      v = std::fabs(normal(random));
+      norm += v * v;
+    }
+    for (double& v : p) v /= std::sqrt(norm);
+  }
+  for (const int threads : {1, 3}) {
+    OwnedList owned({points});
+    Progress progress;
+    struct Sample {
+      double seconds;
+      std::int64_t done;
+      std::int64_t total;
+    };
+    std::vector<Sample> samples;
+    std::atomic<bool> finished{false};
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [start] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::thread sampler([&] {
+      while (!finished.load()) {
+        // total before done: a pair read the other way round could show a
+        // done of a later moment beside a total of an earlier one.
+        const std::int64_t total = progress.total.load();
+        samples.push_back({since(), progress.done.load(), total});
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    scoreFronts(owned.list(), nullptr, true, Options{threads, &progress});
+    const double seconds = since();
+    finished = true;
+    sampler.join();
+    EXPECT_EQ(progress.done.load(), progress.total.load());
+    ASSERT_GT(samples.size(), 20u) << "the front took " << seconds << " s";
+    for (const Sample& sample : samples) {
+      const double time = sample.seconds / seconds;
+      if (sample.total == 0 || time < 0.1 || time > 0.9) continue;
+      const double share = static_cast<double>(sample.done) / static_cast<double>(sample.total);
+      EXPECT_LT(share, time + 0.35) << threads << " threads, at " << time << " of the time";
+      EXPECT_GT(share, time - 0.45) << threads << " threads, at " << time << " of the time";
+    }
+  }
 }
 
 TEST(Scores, ProgressCountsEveryFront) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -129,6 +130,58 @@ double contributionOf(Front ps, std::int32_t i, Slicing slicing) {
   return std::isnan(exclusive) && upwards && std::isinf(inclhv(records[0])) ? kInf : exclusive;
 }
 
+// The units of a slicing of a bit of b points (standardVolume's count).
+std::int64_t unitsOfBit(std::int64_t b) { return std::max<std::int64_t>(1, b * (b + 1) / 2); }
+
+// The count of contributionUnitsEstimate, corrected as points are measured
+// (see contributions.h). Keeps total - done the estimate of the points to
+// come; a lock per measured point, which takes far longer.
+class ContributionProgress {
+ public:
+  ContributionProgress(Progress* progress, std::int32_t points, std::int32_t count)
+      : progress_(progress), remaining_(count), estimate_(contributionUnitsEstimate(points, 1)) {
+    if (progress_ != nullptr) progress_->total.fetch_add(estimate_ * remaining_, std::memory_order_relaxed);
+  }
+
+  // A point measured, its bit of `bit` points.
+  void measured(std::int32_t bit) {
+    if (progress_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::int64_t units = unitsOfBit(bit);
+    --remaining_;
+    ++measuredCount_;
+    measuredUnits_ += units;
+    const std::int64_t estimate = std::max<std::int64_t>(1, measuredUnits_ / measuredCount_);
+    const std::int64_t change = (units - estimate_) + remaining_ * (estimate - estimate_);
+    estimate_ = estimate;
+    // Total first where it grows, done first where it shrinks: done <= total.
+    if (change >= 0) progress_->total.fetch_add(change, std::memory_order_relaxed);
+    progress_->done.fetch_add(units, std::memory_order_relaxed);
+    if (change < 0) progress_->total.fetch_add(change, std::memory_order_relaxed);
+  }
+
+  // Once the run has ended: the points not measured here (another process
+  // measured them) count as done at their estimate, so that done == total.
+  void settle() {
+    if (progress_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    progress_->done.fetch_add(remaining_ * estimate_, std::memory_order_relaxed);
+    remaining_ = 0;
+  }
+
+ private:
+  Progress* const progress_;
+  std::mutex mutex_;
+  std::int64_t remaining_;
+  std::int64_t estimate_;  // units of each point to come
+  std::int64_t measuredCount_ = 0;
+  std::int64_t measuredUnits_ = 0;
+};
+
+// The points of the bit that the last contribution on this thread sliced:
+// level 0 of its workspace holds it (no bit for a front of one point).
+std::int32_t lastBitCount(Front ps) { return ps.pointCount >= 2 && fs != nullptr ? fs[0].pointCount : 0; }
+
 // The contributions of the points of ps that stand alone into `out`, each a
 // task of its own on up to `threads` threads, every helper armed for ps.
 // A point that another equals or dominates lies inside that point's box, so
@@ -144,11 +197,13 @@ void contributionsOf(Front ps, const double* reference, const std::vector<Standi
   const auto count = static_cast<std::int32_t>(alone.size());
   // On threads, a large bit is shared with the threads that have run out of points.
   const bool onThreads = threads != 1 || progress != nullptr || spreadProcesses() > 1;
-  const auto task = [ps, out, &alone, slicing = Slicing{onThreads, reference}](std::int32_t k) {
+  ContributionProgress counted(progress, ps.pointCount, count);
+  const auto task = [ps, out, &alone, &counted, slicing = Slicing{onThreads, reference}](std::int32_t k) {
     checkCancelled();
     const EngineLevels levels;  // E2, E3 also when cancelled
     const std::int32_t i = alone[static_cast<std::size_t>(k)];
     out[i] = contributionOf(ps, i, slicing);
+    counted.measured(lastBitCount(ps));
   };
   if (!onThreads) {
     for (std::int32_t k = 0; k < count; ++k) task(k);
@@ -161,8 +216,10 @@ void contributionsOf(Front ps, const double* reference, const std::vector<Standi
       [out, &alone](std::int32_t k, double* slot) { *slot = out[alone[static_cast<std::size_t>(k)]]; },
       [out, &alone](std::int32_t k, const double* slot) { out[alone[static_cast<std::size_t>(k)]] = *slot; }};
   runIndexedTasksLowestFailure(
-      count, threads, [m, d = ps.valueCount, reference] { armForContributions(m, d, reference); }, task, progress,
+      count, threads, [m, d = ps.valueCount, reference] { armForContributions(m, d, reference); }, task, nullptr,
       ps.valueCount >= 5 ? &results : nullptr);
+  // Points measured by other processes are counted at their estimate.
+  counted.settle();
 }
 
 // The first point of least contribution among those no other dominates;
@@ -181,6 +238,10 @@ std::int32_t leastContributor(const std::vector<Standing>& standings, const doub
 }
 
 }  // namespace
+
+std::int64_t contributionUnitsEstimate(std::int32_t points, std::int32_t measured) {
+  return std::int64_t{measured} * unitsOfBit(std::int64_t{points} / 3);
+}
 
 std::int32_t standardContributions(Front ps, const double* reference, double* contributions,
                                    const Options& options) {

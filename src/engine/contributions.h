@@ -34,4 +34,17 @@ namespace hypervolume {
 std::int32_t standardContributions(Front ps, const double* reference, double* contributions,
                                    const Options& options);
 
+// Progress: the contributions count in the volume's units (standardVolume),
+// so that one record follows a volume and its contributions at one pace.
+// A point's contribution slices its bit of b points, whose points' own bits
+// are about b - j points each: b (b + 1) / 2 units, as a volume of b points
+// counts. Each point is counted at an estimate when the run starts, and
+// once it is measured at its own bit's count, the estimate of the points
+// still to come being the mean of those measured so far.
+//
+// The estimate for a front of `points` points of which `measured` are
+// measured, before any is: a bit of a third of the points, as clipping
+// to the point leaves it on spherical fronts of 5 to 12 objectives.
+std::int64_t contributionUnitsEstimate(std::int32_t points, std::int32_t measured);
+
 }  // namespace hypervolume

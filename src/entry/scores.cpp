@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/contributions.h"
 #include "entry/entry.h"
 #include "tasks/cancel.h"
 #include "tasks/parallel.h"
@@ -19,11 +20,37 @@
 namespace hypervolume {
 namespace {
 
+// Progress over a whole list: every front's volume and contributions are
+// announced in the record's total before the first starts, at an estimate
+// in the volume's units, so that the share done means the whole run; each
+// computation takes its estimate back as it starts and counts its own.
+
+// The estimate of a volume: what the default engine counts (standardVolume).
+std::int64_t volumeUnits(const Front& front) {
+  const std::int64_t m = front.pointCount;
+  return front.valueCount >= 3 && m >= 2 ? m * (m + 1) / 2 : 1;
+}
+
+std::int64_t contributionsUnits(const Front& front) {
+  return contributionUnitsEstimate(front.pointCount, front.pointCount);
+}
+
+std::int64_t scoreUnits(const Front& front, bool withContributions) {
+  return volumeUnits(front) + (withContributions ? contributionsUnits(front) : 0);
+}
+
+// Takes a computation's estimate back from progress (when there is one).
+void withdrawEstimate(Progress* progress, bool announced, std::int64_t units) {
+  if (progress != nullptr && announced) progress->total.fetch_sub(units, std::memory_order_relaxed);
+}
+
 // One front's score on the calling thread, its computations on `options'`
 // threads: the volume first, so that a front refused for it is refused as
-// without contributions.
-FrontScore scoreOf(Front front, const double* reference, bool withContributions, const Options& options) {
+// without contributions. `announced`: its estimate is in the progress total.
+FrontScore scoreOf(Front front, const double* reference, bool withContributions, const Options& options,
+                   bool announced = false) {
   FrontScore score;
+  withdrawEstimate(options.progress, announced, volumeUnits(front));
   if (!withContributions) {
     score.volume = volumeOfRecords(front, reference, options);
     return score;
@@ -33,6 +60,7 @@ FrontScore scoreOf(Front front, const double* reference, bool withContributions,
   std::vector<Point> sorted(front.points, front.points + front.pointCount);
   score.volume = volumeOfRecords(Front{front.pointCount, front.valueCount, sorted.data()}, reference, options);
   score.contributions.resize(static_cast<std::size_t>(front.pointCount));
+  withdrawEstimate(options.progress, announced, contributionsUnits(front));
   score.least = contributionsOfRecords(front, reference, score.contributions.data(), options);
   return score;
 }
@@ -99,11 +127,17 @@ std::vector<FrontScore> scoreFronts(const FrontList& list, const double* referen
         [&](std::int32_t f) {
           scores[static_cast<std::size_t>(f)] = scoreOf(list.fronts[f], reference, withContributions, single);
         },
-        options.progress, processes > 1 ? &results : nullptr);
+        options.progress, processes > 1 ? &results : nullptr,
+        [&](std::int32_t f) { return scoreUnits(list.fronts[f], withContributions); });
     return scores;
   }
+  if (options.progress != nullptr) {
+    std::int64_t units = 0;
+    for (std::int32_t f = 0; f < list.frontCount; ++f) units += scoreUnits(list.fronts[f], withContributions);
+    options.progress->total.fetch_add(units, std::memory_order_relaxed);
+  }
   for (std::int32_t f = 0; f < list.frontCount; ++f) {
-    scores[static_cast<std::size_t>(f)] = scoreOf(list.fronts[f], reference, withContributions, options);
+    scores[static_cast<std::size_t>(f)] = scoreOf(list.fronts[f], reference, withContributions, options, true);
   }
   return scores;
 }

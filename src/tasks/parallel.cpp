@@ -496,7 +496,7 @@ void runTasks(std::int32_t count, int threads, std::size_t stackBytes, const std
 
 void runTasksLowestFailure(std::int32_t count, int threads, std::size_t stackBytes,
                            const std::function<void()>& armHelper, const std::function<void(std::int32_t)>& task,
-                           Progress* progress) {
+                           Progress* progress, const std::function<std::int64_t(std::int32_t)>& unitsOf = {}) {
   std::mutex errorMutex;
   std::atomic<std::int32_t> lowest{count};  // the lowest index known to fail
   std::exception_ptr error;
@@ -516,7 +516,7 @@ void runTasksLowestFailure(std::int32_t count, int threads, std::size_t stackByt
           }
         }
       },
-      progress, {});
+      progress, unitsOf);
   if (error) std::rethrow_exception(error);
 }
 
@@ -563,13 +563,14 @@ void runIndexedTasks(std::int32_t count, int threads, const std::function<void()
 
 void runIndexedTasksLowestFailure(std::int32_t count, int threads, const std::function<void()>& armHelper,
                                   const std::function<void(std::int32_t)>& task, Progress* progress,
-                                  const TaskResults* results) {
+                                  const TaskResults* results,
+                                  const std::function<std::int64_t(std::int32_t)>& unitsOf) {
   // A group's run keeps the lowest failure already.
   if (count > 0 && groupFor(results) != nullptr) {
-    runOnGroup(*groupFor(results), count, threads, armHelper, task, progress, {}, *results);
+    runOnGroup(*groupFor(results), count, threads, armHelper, task, progress, unitsOf, *results);
     return;
   }
-  runTasksLowestFailure(count, threads, 0, armHelper, task, progress);
+  runTasksLowestFailure(count, threads, 0, armHelper, task, progress, unitsOf);
 }
 
 void runIndexedTasksOnSmallStacks(std::int32_t count, int threads, std::size_t stackBytes,

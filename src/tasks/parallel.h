@@ -83,7 +83,8 @@ void runIndexedTasks(std::int32_t count, int threads, const std::function<void()
 // skipped.
 void runIndexedTasksLowestFailure(std::int32_t count, int threads, const std::function<void()>& armHelper,
                                   const std::function<void(std::int32_t)>& task, Progress* progress,
-                                  const TaskResults* results = nullptr);
+                                  const TaskResults* results = nullptr,
+                                  const std::function<std::int64_t(std::int32_t)>& unitsOf = {});
 
 // From within a task of runIndexedTasks: runs subtask(0), ...,
 // subtask(count - 1) on this thread, in index order, and on any thread of
