@@ -25,7 +25,17 @@
 //   leaves a front to the default engine (an infinite value, a point below
 //   the reference), the default's volume or refusal; and its quick division
 //   (five objectives and more) the same bits with its lists given no room
-//   beyond the front's rows and with its top cut into tasks on threads.
+//   beyond the front's rows and with its top cut into tasks on threads;
+// - frontContributions refuses a front with a point below the reference
+//   (kBelowReferenceContributionMessage); otherwise no contribution is
+//   negative, and where the volume is finite none exceeds it and neither
+//   does their sum; on small integers each is exactly the brute-force count
+//   of the cells its point alone reaches; three threads give one's bits;
+//   the least contributor is -1 only for an empty front;
+// - read as sets, the text's fronts scored at once (scoreFronts, with and
+//   without contributions, on one thread and three) give what each front
+//   read and measured alone gives, or the refusal of the first front in
+//   the list that the entries refuse.
 //
 // The reference point is chosen by the input's length, so that every input
 // stays a plain point file: the origin, the componentwise minimum of the
@@ -326,6 +336,156 @@ void checkFastEngine(const std::vector<double>& flat, const Front& front, const 
   }
 }
 
+// Contributions, or the message of the VolumeError they are refused with.
+struct Contributions {
+  std::vector<double> values;
+  std::int32_t least = -2;
+  std::string refusal;
+};
+
+Contributions contributionsOutcome(const std::vector<double>& flat, const Front& front, const Values& reference,
+                                   int threads) {
+  Contributions result;
+  result.values.assign(static_cast<std::size_t>(front.pointCount), -1.0);
+  hypervolume::Options options;
+  options.threads = threads;
+  try {
+    result.least = hypervolume::frontContributions(flat.data(), front.pointCount, front.valueCount, reference.data(),
+                                                   result.values.data(), options);
+  } catch (const hypervolume::VolumeError& error) {
+    result.refusal = error.what();
+  }
+  return result;
+}
+
+bool sameContributions(const Contributions& a, const Contributions& b) {
+  if (a.refusal != b.refusal || a.least != b.least || a.values.size() != b.values.size()) return false;
+  for (std::size_t i = 0; i < a.values.size(); ++i) {
+    if (!sameBits(a.values[i], b.values[i])) return false;
+  }
+  return true;
+}
+
+// The contributions against the volume (outcome `volume` of the same rows)
+// and, on small integers, against the brute force.
+void checkContributions(const std::vector<double>& flat, const Front& front, const std::vector<Values>& rows,
+                        const Values& reference, const Outcome& volume, bool exact) {
+  const Contributions one = contributionsOutcome(flat, front, reference, 1);
+  if (!sameContributions(contributionsOutcome(flat, front, reference, 3), one)) {
+    fail("contributions on three threads differ from one");
+  }
+  bool below = false;
+  for (const Values& row : rows) {
+    for (std::size_t j = 0; j < reference.size(); ++j) below = below || row[j] < reference[j];
+  }
+  if (below) {
+    if (one.refusal != hypervolume::kBelowReferenceContributionMessage) {
+      fail("contributions of a front with a point below the reference were not refused");
+    }
+    return;
+  }
+  if (!one.refusal.empty()) fail("contributions refused for a front at or above the reference");
+  if ((one.least == -1) != rows.empty() || one.least < -1 || one.least >= front.pointCount) {
+    fail("a least contributor out of place");
+  }
+  // NaN stands for a contribution that infinities leave undefined.
+  double sum = 0.0;
+  for (const double c : one.values) {
+    if (!std::isnan(c) && (c < 0.0 || std::signbit(c))) fail("a negative contribution", c, 0.0);
+    sum += c;
+  }
+  if (volume.refusal.empty() && std::isfinite(volume.volume) && std::isfinite(sum)) {
+    for (const double c : one.values) {
+      if (c > volume.volume) fail("a contribution above the volume", c, volume.volume);
+    }
+    // On exact arithmetic the sum is at most the volume; rounded, by no
+    // more than the rounding of the sum.
+    if (sum > volume.volume * (1.0 + 1e-12)) fail("contributions adding up to more than the volume", sum, volume.volume);
+  }
+  if (exact) {
+    const std::vector<double> brute = hypervolume::testing::bruteForceContributions(rows, reference);
+    for (std::size_t i = 0; i < brute.size(); ++i) {
+      if (!sameBits(one.values[i], brute[i])) fail("a contribution differs from the brute force", one.values[i], brute[i]);
+    }
+  }
+}
+
+// A front's values, row by row.
+std::vector<double> rowsOf(const Front& front) {
+  std::vector<double> flat;
+  for (std::int32_t i = 0; i < front.pointCount; ++i) {
+    flat.insert(flat.end(), front.points[i].values, front.points[i].values + front.valueCount);
+  }
+  return flat;
+}
+
+// The text read as sets, its fronts scored at once, against each front
+// read and measured alone with the entries, against the origin.
+void checkScores(std::string_view text) {
+  hypervolume::PointFile file;
+  try {
+    file = hypervolume::parseFront(text, "fuzz", {.threads = 1, .sets = true});
+  } catch (const hypervolume::ReadError&) {
+    return;
+  }
+  const hypervolume::FrontList& list = file.list;
+  std::int64_t cells = 0;
+  for (std::int32_t f = 0; f < list.frontCount; ++f) {
+    const Front& front = list.fronts[f];
+    if (front.pointCount > kMaxPoints || front.valueCount > kMaxObjectives) return;
+    cells += std::int64_t{front.pointCount} * front.valueCount;
+  }
+  if (cells > kMaxCells) return;
+  for (const bool withContributions : {false, true}) {
+    // Alone: each front's rows, in file order, and the first refusal.
+    std::vector<hypervolume::FrontScore> alone;
+    std::string refusal;
+    for (std::int32_t f = 0; f < list.frontCount && refusal.empty(); ++f) {
+      const Front& front = list.fronts[f];
+      const std::vector<double> flat = rowsOf(front);
+      const Values origin(static_cast<std::size_t>(front.valueCount), 0.0);
+      const Outcome volume = entryOutcome(flat, front, origin, 1);
+      hypervolume::FrontScore score;
+      score.volume = volume.volume;
+      refusal = volume.refusal;
+      if (refusal.empty() && withContributions) {
+        const Contributions c = contributionsOutcome(flat, front, origin, 1);
+        score.contributions = c.values;
+        score.least = c.least;
+        refusal = c.refusal;
+      }
+      alone.push_back(score);
+    }
+    for (const int threads : {1, 3}) {
+      hypervolume::Options options;
+      options.threads = threads;
+      std::vector<hypervolume::FrontScore> together;
+      std::string refused;
+      try {
+        together = hypervolume::scoreFronts(list, nullptr, withContributions, options);
+      } catch (const hypervolume::VolumeError& error) {
+        refused = error.what();
+      }
+      if (refused != refusal) fail("scoreFronts refuses otherwise than the fronts alone");
+      if (!refused.empty()) continue;
+      if (together.size() != alone.size()) fail("scoreFronts gives another number of scores");
+      for (std::size_t f = 0; f < alone.size(); ++f) {
+        const hypervolume::FrontScore& a = alone[f];
+        const hypervolume::FrontScore& t = together[f];
+        if (!sameBits(a.volume, t.volume)) fail("scoreFronts' volume differs from the front's alone", t.volume, a.volume);
+        if (a.least != t.least || a.contributions.size() != t.contributions.size()) {
+          fail("scoreFronts' contributions differ from the front's alone");
+        }
+        for (std::size_t i = 0; i < a.contributions.size(); ++i) {
+          if (!sameBits(a.contributions[i], t.contributions[i])) {
+            fail("scoreFronts' contribution differs from the front's alone", t.contributions[i], a.contributions[i]);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // libFuzzer's entry, or the replay main's (fuzz/replay_main.cpp).
@@ -334,6 +494,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkChunks(text);
+  checkScores(text);
   hypervolume::PointFile file;
   try {
     file = hypervolume::parseFront(text, "fuzz");
@@ -413,5 +574,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   checkFastEngine(flat, front, rows, reference, viaCaller);
+  const bool exactContributions = front.valueCount > 0 && front.pointCount <= kBrutePoints &&
+                                  front.valueCount <= kBruteObjectives && smallIntegers(rows, reference);
+  checkContributions(flat, front, rows, reference, viaCaller, exactContributions);
   return 0;
 }

@@ -125,13 +125,16 @@ class VolumeError : public std::domain_error {
 // worked alone for about a millisecond, and one that cannot be started is
 // left out. The bits are those of one thread whatever the count. The
 // calling thread keeps the default engine's workspace until its next call
-// or its end. Progress counts the work of the top level of the slicing.
+// or its end. Progress counts the work of the top level of the slicing, in
+// units of about one point of a bit one level down; contributions and
+// scoreFronts count in the same units, so that a record that follows a
+// whole run reads as a share of all of it.
 //
 // Throws std::invalid_argument for negative counts, points without values,
 // missing arrays, a negative thread count, or a NaN value or reference value
 // (named as the command line names it: "Point 2, value 1 is NaN",
-// "Reference value 3 is NaN"), VolumeError as above, and std::bad_alloc
-// when memory runs out.
+// "Reference value 3 is NaN"), VolumeError as above, Cancelled once
+// options.cancel is set, and std::bad_alloc when memory runs out.
 double frontVolume(const double* values, std::int32_t pointCount, std::int32_t valueCount, const double* reference,
                    const Options& options = {});
 
