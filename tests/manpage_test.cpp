@@ -222,6 +222,7 @@ const MessageCase kMessageCases[] = {
     {"a wider front, as sets",           "1 2\n\n1 2 3\n",      {"-s", "FILE", "0", "0"}},
     {"a contribution without a value",   "1 1\n0 2\n",           {"-c", "FILE", "-inf", "0"}},
     {"contributions below the reference", "1 0 3\n-1 0 1\n",    {"-c", "FILE"}},
+    {"contributions beyond it",          "1 3\n3 1\n",          {"-c", "-m", "FILE", "2", "4"}},
     {"a line with values ignored",       "1 2 3\n2 1\n",        {"FILE"}},
     {"lines with values ignored",        "1 2 3\n2 1 3\n3 2\n", {"FILE"}},
     {"partial volumes out of range",     "1e300 1e300 0\n1e-300 1e-300 1e300\n", {"FILE"}},

@@ -145,24 +145,34 @@ TEST(Minimise, PointsBeyondTheReferenceAreCountedAsNegated) {
   const std::string beyond =
       " beyond the reference point (above it in a minimised objective, below it in a maximised one); the volume "
       "assumes the reference point bounds every point\n";
-  // rows: minimise option | reference | stdout | stderr
+  // rows: minimise option | reference | stdout | stderr | with -c, the lines after the volume's
   struct Row {
     std::string option;
     std::vector<std::string> reference;
     std::string out;
     std::string err;
+    std::string contributions;
   };
   const Row rows[] = {
-      {"-m",           {"6", "6"}, "hv(1) = 13.0000000000\n", ""},
-      {"-m",           {"4", "4"}, "hv(1) = 7.0000000000\n", "Warning: 2 points lie" + beyond},
-      {"--minimise=2", {"0", "4"}, "hv(1) = 15.0000000000\n", "Warning: 1 point lies" + beyond},
-      {"--minimise=1", {"6", "0"}, "hv(1) = 25.0000000000\n", ""},
+      {"-m",           {"6", "6"}, "hv(1) = 13.0000000000\n", "",
+       "c(1) = 2.0000000000\nc(2) = 2.0000000000\nc(3) = 4.0000000000\nleast = 1\n"},
+      {"-m",           {"4", "4"}, "hv(1) = 7.0000000000\n", "Warning: 2 points lie" + beyond, ""},
+      {"--minimise=2", {"0", "4"}, "hv(1) = 15.0000000000\n", "Warning: 1 point lies" + beyond, ""},
+      {"--minimise=1", {"6", "0"}, "hv(1) = 25.0000000000\n", "",
+       "c(1) = 16.0000000000\nc(2) = 0.0000000000\nc(3) = 0.0000000000\nleast = 1\n"},
   };
   for (const Row& row : rows) {
     std::vector<std::string> arguments{row.option, file.path()};
     arguments.insert(arguments.end(), row.reference.begin(), row.reference.end());
     expectRun(row.option + " " + row.reference[0] + " " + row.reference[1], arguments, file.path(),
               {row.out, row.err, 0});
+    // Contributions are refused where a point lies beyond, in the same word.
+    arguments.insert(arguments.begin(), "-c");
+    const std::string refused =
+        "Contributions are not defined for points beyond the reference point: give a reference point that bounds "
+        "every point\n";
+    expectRun("-c " + row.option + " " + row.reference[0] + " " + row.reference[1], arguments, file.path(),
+              row.err.empty() ? ToolResult{row.out + row.contributions, "", 0} : ToolResult{"", row.err + refused, 1});
   }
 }
 

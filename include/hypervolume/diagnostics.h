@@ -35,6 +35,11 @@ inline constexpr const char* kNegativeVolumeMessage =
 inline constexpr const char* kBelowReferenceContributionMessage =
     "Contributions are not defined for points below the reference point: give a reference point at or below every "
     "point";
+// The same where some objectives are minimised (measured as their
+// negation), in the words of beyondReferenceWarning.
+inline constexpr const char* kBeyondReferenceContributionMessage =
+    "Contributions are not defined for points beyond the reference point: give a reference point that bounds every "
+    "point";
 
 // The refusal of contributions of which one came out NaN, for the same reason.
 inline constexpr const char* kNaNContributionMessage =

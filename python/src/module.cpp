@@ -196,8 +196,15 @@ py::tuple contributions(const py::array& points, const py::array& reference, boo
       records[i] = Point{const_cast<double*>(front.values.data()) + i * stride};
     }
     Front one{front.pointCount, front.valueCount, records.data()};
-    const FrontScore score = scoreFronts(FrontList{1, &one}, front.reference.data(), true, own)[0];
-    std::copy(score.contributions.begin(), score.contributions.end(), out);
+    try {
+      const FrontScore score = scoreFronts(FrontList{1, &one}, front.reference.data(), true, own)[0];
+      std::copy(score.contributions.begin(), score.contributions.end(), out);
+    } catch (const VolumeError& error) {
+      // Minimised objectives are measured negated: "below" is "beyond" to the caller.
+      const bool below = std::string(error.what()) == kBelowReferenceContributionMessage;
+      if (minimised && below) throw VolumeError(kBeyondReferenceContributionMessage);
+      throw;
+    }
   });
   if (std::any_of(out, out + front.pointCount, [](double c) { return std::isnan(c); })) {
     throw std::invalid_argument(kNaNContributionMessage);

@@ -91,9 +91,17 @@ def test_points_below_the_reference_are_refused_as_the_command_line_refuses_them
     assert run.stderr.splitlines()[-1] == str(refused.value)
 
 
-def test_minimised_points_above_the_reference_are_refused():
-    with pytest.raises(ValueError, match=BELOW):
-        hypervolume.contributions([[1, 5], [5, 1], [3, 3]], [4, 4], maximise=False)
+BEYOND = re.escape(
+    "Contributions are not defined for points beyond the reference point: give a reference point that bounds every "
+    "point"
+)
+
+
+@pytest.mark.parametrize("maximise", [False, [False, False], [True, False]])
+def test_minimised_points_beyond_the_reference_are_refused_in_that_word(maximise):
+    with pytest.raises(ValueError) as refused:
+        hypervolume.contributions([[1, 5], [5, 1], [3, 3]], [4, 4], maximise=maximise)
+    assert re.fullmatch(BEYOND, str(refused.value))
 
 
 NAN = float("nan")

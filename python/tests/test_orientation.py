@@ -72,9 +72,9 @@ def test_beyond_the_reference_with_an_objective_minimised():
     with pytest.warns(RuntimeWarning) as caught:
         hypervolume.volume([[1, 5], [3, 3]], [0, 4], maximise=[True, False])
     assert [str(w.message) for w in caught] == [text]
-    with pytest.warns(RuntimeWarning) as caught:
+    # Contributions have no meaning there, and are refused in the same word.
+    with pytest.raises(ValueError, match="^Contributions are not defined for points beyond the reference point"):
         hypervolume.contributions([[1, 5], [3, 3]], [0, 4], maximise=[True, False])
-    assert [str(w.message) for w in caught] == [text]
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         hypervolume.volume([[1, 4], [3, 3]], [0, 4], maximise=[True, False])  # on the bound is within it

@@ -128,7 +128,14 @@ std::vector<FrontScore> computeScores(const FrontList& list, const std::vector<d
     options.progress = shown.record();
     options.engine = line.fast ? Engine::kFast : Engine::kStandard;
     options.cancel = interruption.flag();
-    scores = scoreFronts(list, reference.empty() ? nullptr : reference.data(), line.contributions, options);
+    try {
+      scores = scoreFronts(list, reference.empty() ? nullptr : reference.data(), line.contributions, options);
+    } catch (const VolumeError& error) {
+      // Minimised objectives are measured negated: "below" is "beyond" to the user.
+      const bool below = std::strcmp(error.what(), kBelowReferenceContributionMessage) == 0;
+      if (line.minimise && below) throw VolumeError(kBeyondReferenceContributionMessage);
+      throw;
+    }
   }
   interruption.endIfCaught();
   return scores;
