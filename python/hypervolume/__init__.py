@@ -97,9 +97,9 @@ def volume(
         number or None, not V"); fast not True or False ("fast must be True
         or False, not V"); maximise neither a bool nor a sequence of bools.
     KeyboardInterrupt
-        Ctrl-C (or another signal whose handler raises) while a front of
-        more than 16 points is computed: the computation stops within a
-        few tens of milliseconds, all its threads joined, and the next call
+        Ctrl-C (or another signal whose handler raises) during the call: a
+        front that may take more than a few milliseconds stops within a few
+        tens of milliseconds, all its threads joined, and the next call
         computes as usual.
     MemoryError
         Memory ran out.

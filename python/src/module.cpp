@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -79,24 +80,34 @@ EntryFront checkedFront(const py::array& points, const py::array& reference) {
   return EntryFront{asValues(points), asValues(reference), pointCount, valueCount};
 }
 
-// Fronts this small are computed on the calling thread, at once: a thread of
-// their own would cost more than they take, and they take far less than a
-// person waits for Ctrl-C.
-constexpr std::int32_t kInlinePoints = 16;
+// Fronts up to this many points (by objectives, at least 1) take a few
+// milliseconds at most, even spherical ones, where a thread of their own
+// costs about 0.1 ms: they are computed on the calling thread, at once, well
+// before a person's Ctrl-C would be seen. Contributions take about a volume
+// per point, and count their points twice.
+constexpr std::int32_t kInlinePoints[] = {50000, 50000, 50000, 500, 200, 100, 40};
+constexpr std::int32_t kInlinePointsBeyond = 16;
+
+bool computedInline(std::int32_t pointCount, std::int32_t valueCount, bool contributions) {
+  const std::int64_t points = std::int64_t{pointCount} * (contributions ? 2 : 1);
+  const std::size_t objectives = static_cast<std::size_t>(valueCount);
+  return points <= (objectives < std::size(kInlinePoints) ? kInlinePoints[objectives] : kInlinePointsBeyond);
+}
 // How often the waiting thread looks for signals: well inside the fraction of
 // a second a person notices.
 constexpr auto kSignalPoll = std::chrono::milliseconds(20);
 
 // Runs compute(cancel) with the GIL released (the entries keep their state
-// per thread: Python threads may compute at once). A front of more than a few
-// points is computed on a thread of its own while this one waits and, every
-// few tens of milliseconds, takes the GIL to run Python's signal handlers:
-// when one raises (KeyboardInterrupt on Ctrl-C), the computation is
-// cancelled, its thread joined, and the handler's exception raised here.
-// Nothing outlives the call: the thread, its engine and the flag end with it.
+// per thread: Python threads may compute at once). A front that may take
+// longer than computedInline allows is computed on a thread of its own while
+// this one waits and, every few tens of milliseconds, takes the GIL to run
+// Python's signal handlers: when one raises (KeyboardInterrupt on Ctrl-C),
+// the computation is cancelled, its thread joined, and the handler's
+// exception raised here. Nothing outlives the call: the thread, its engine
+// and the flag end with it.
 template <typename Compute>
-void runInterruptibly(std::int32_t pointCount, Compute compute) {
-  if (pointCount <= kInlinePoints) {
+void runInterruptibly(bool inlined, Compute compute) {
+  if (inlined) {
     const py::gil_scoped_release release;
     compute(nullptr);
     return;
@@ -154,8 +165,10 @@ void runInterruptibly(std::int32_t pointCount, Compute compute) {
 // negated, beyond it), else None; the package warns with it, so that the
 // warning points at the caller's line.
 template <typename Compute>
-py::object computeReleased(const EntryFront& front, bool minimised, Options options, Compute compute) {
-  runInterruptibly(front.pointCount, [&](const std::atomic<bool>* cancel) {
+py::object computeReleased(const EntryFront& front, bool minimised, Options options, bool contributions,
+                           Compute compute) {
+  const bool inlined = computedInline(front.pointCount, front.valueCount, contributions);
+  runInterruptibly(inlined, [&](const std::atomic<bool>* cancel) {
     Options own = options;
     own.cancel = cancel;
     compute(own);
@@ -171,7 +184,7 @@ py::tuple volume(const py::array& points, const py::array& reference, bool fast,
   const EntryFront front = checkedFront(points, reference);
   double result = 0.0;
   const Options options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard};
-  const py::object warning = computeReleased(front, minimised, options, [&](const Options& own) {
+  const py::object warning = computeReleased(front, minimised, options, false, [&](const Options& own) {
     result = frontVolume(front.values.data(), front.pointCount, front.valueCount, front.reference.data(), own);
   });
   return py::make_tuple(result, warning);
@@ -188,7 +201,7 @@ py::tuple contributions(const py::array& points, const py::array& reference, boo
   py::array_t<double> result(static_cast<py::ssize_t>(front.pointCount));
   double* const out = result.mutable_data();
   const Options options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard};
-  const py::object warning = computeReleased(front, minimised, options, [&](const Options& own) {
+  const py::object warning = computeReleased(front, minimised, options, true, [&](const Options& own) {
     // Records over the caller's rows: the engines read values, never write them.
     std::vector<Point> records(static_cast<std::size_t>(front.pointCount));
     const std::size_t stride = static_cast<std::size_t>(front.valueCount);

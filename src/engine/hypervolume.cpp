@@ -248,7 +248,7 @@ double sumOfSlices(Front ps, std::int32_t d, ExclusiveOf exclusiveOf) {
 // objectives times its extent in the last, from the last point to the first.
 // The levels of the slicing, from the top, at whose points a cancelled call
 // stops; a point deeper down takes too little time to be worth the look.
-constexpr std::int32_t kCancelCheckedLevels = 2;
+constexpr std::int32_t kCancelCheckedLevels = 3;
 
 double sliceVolume(Front ps) {
   const std::int32_t m = ps.pointCount;
