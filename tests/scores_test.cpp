@@ -3,6 +3,8 @@
 // every thread count, whether the threads take whole fronts or share each.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -231,8 +233,9 @@ TEST(Scores, ContributionsBelowTheReferenceAreRefusedAfterTheVolume) {
 // The share done measures the whole run: sampled while a front's volume and
 // contributions are computed, it is never above the share of the time gone
 // by more than a band wide enough for a noisy machine, nor far below it.
-// (Counted in units of their own, the contributions once made the volume,
-// a tenth of the run, read as 98% of it.)
+// Time is the process's processor time, which other processes running at
+// once do not stretch. (Counted in units of their own, the contributions
+// once made the volume, a tenth of the run, read as 98% of it.)
 TEST(Scores, ProgressEstimatesTheWholeRun) {
   std::mt19937_64 random(71);
   std::normal_distribution<double> normal;
@@ -255,10 +258,13 @@ TEST(Scores, ProgressEstimatesTheWholeRun) {
     };
     std::vector<Sample> samples;
     std::atomic<bool> finished{false};
-    const auto start = std::chrono::steady_clock::now();
-    const auto since = [start] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto processorSeconds = [] {
+      timespec now{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+      return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
     };
+    const double start = processorSeconds();
+    const auto since = [start, &processorSeconds] { return processorSeconds() - start; };
     std::thread sampler([&] {
       while (!finished.load()) {
         // total before done: a pair read the other way round could show a
