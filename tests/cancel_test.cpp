@@ -138,6 +138,20 @@ TEST(Cancel, AFlagSetWhileALongFrontIsComputedStopsIt) {
       EXPECT_EQ(entry.compute(small, 30, 6, Options{threads, nullptr}), before) << entry.name << ", " << threads;
     }
   }
+  // The fast engine's division for five to ten objectives, on a front it
+  // takes seconds over.
+  const std::vector<double> wide = sphericalRows(8, 4000, 13);
+  for (const int threads : {1, availableCores()}) {
+    std::atomic<bool> cancel{false};
+    Options options{threads, nullptr};
+    options.cancel = &cancel;
+    std::thread canceller([&cancel] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      cancel = true;
+    });
+    EXPECT_THROW(kEntries[1].compute(wide, 4000, 8, options), Cancelled) << "8 objectives, " << threads << " threads";
+    canceller.join();
+  }
 }
 
 }  // namespace

@@ -29,12 +29,14 @@
 #include "fast/quick.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 
+#include "tasks/cancel.h"
 #include "tasks/parallel.h"
 
 namespace hypervolume::fast {
@@ -73,7 +75,11 @@ class Quick {
     std::copy(upper, upper + n, upperAt(0));
     frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, -1, 0.0, -1};
     std::int32_t depth = 0;
+    // A cancelled call stops at the next box of the top levels, each of
+    // which takes far longer than the look at the flag.
+    const std::atomic<bool>* const cancel = currentCancelFlag();
     for (;;) {
+      if (depth < 3 && cancel != nullptr && cancel->load(std::memory_order_relaxed)) throw Cancelled();
       Frame& frame = frames_[depth];
       if (frame.next < 0 && !choosePivot(depth)) return 0.0;  // only the top can be empty
       if (descend(depth)) {
