@@ -267,10 +267,10 @@ TEST(Scores, ProgressEstimatesTheWholeRun) {
     const auto since = [start, &processorSeconds] { return processorSeconds() - start; };
     std::thread sampler([&] {
       while (!finished.load()) {
-        // total before done: a pair read the other way round could show a
-        // done of a later moment beside a total of an earlier one.
-        const std::int64_t total = progress.total.load();
-        samples.push_back({since(), progress.done.load(), total});
+        // done before total: the total read after it holds at least that
+        // much, as a display reads them.
+        const std::int64_t done = progress.done.load();
+        samples.push_back({since(), done, progress.total.load()});
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });

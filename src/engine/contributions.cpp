@@ -140,7 +140,8 @@ class ContributionProgress {
  public:
   ContributionProgress(Progress* progress, std::int32_t points, std::int32_t count)
       : progress_(progress), remaining_(count), estimate_(contributionUnitsEstimate(points, 1)) {
-    if (progress_ != nullptr) progress_->total.fetch_add(estimate_ * remaining_, std::memory_order_relaxed);
+    const std::int64_t announced = AnnouncedContributions::take();
+    if (progress_ != nullptr) progress_->total.fetch_add(estimate_ * remaining_ - announced, std::memory_order_relaxed);
   }
 
   // A point measured, its bit of `bit` points.
@@ -238,6 +239,18 @@ std::int32_t leastContributor(const std::vector<Standing>& standings, const doub
 }
 
 }  // namespace
+
+namespace {
+
+thread_local std::int64_t announcedUnits = 0;
+
+}  // namespace
+
+AnnouncedContributions::AnnouncedContributions(std::int64_t units) { announcedUnits = units; }
+
+AnnouncedContributions::~AnnouncedContributions() { announcedUnits = 0; }
+
+std::int64_t AnnouncedContributions::take() { return std::exchange(announcedUnits, 0); }
 
 std::int64_t contributionUnitsEstimate(std::int32_t points, std::int32_t measured) {
   return std::int64_t{measured} * unitsOfBit(std::int64_t{points} / 3);

@@ -47,4 +47,19 @@ std::int32_t standardContributions(Front ps, const double* reference, double* co
 // to the point leaves it on spherical fronts of 5 to 12 objectives.
 std::int64_t contributionUnitsEstimate(std::int32_t points, std::int32_t measured);
 
+// Units of this thread's next contributions run that its caller has put in
+// the progress total already (scoreFronts announces a whole list ahead):
+// the run takes them back as it adds its own, so that the total never lacks
+// them in between. Set for a scope; 0 outside it.
+class AnnouncedContributions {
+ public:
+  explicit AnnouncedContributions(std::int64_t units);
+  ~AnnouncedContributions();
+  AnnouncedContributions(const AnnouncedContributions&) = delete;
+  AnnouncedContributions& operator=(const AnnouncedContributions&) = delete;
+
+  // The units announced, now taken: 0 for any later run in the scope.
+  static std::int64_t take();
+};
+
 }  // namespace hypervolume

@@ -60,7 +60,9 @@ FrontScore scoreOf(Front front, const double* reference, bool withContributions,
   std::vector<Point> sorted(front.points, front.points + front.pointCount);
   score.volume = volumeOfRecords(Front{front.pointCount, front.valueCount, sorted.data()}, reference, options);
   score.contributions.resize(static_cast<std::size_t>(front.pointCount));
-  withdrawEstimate(options.progress, announced, contributionsUnits(front));
+  // The contributions' run takes their estimate back itself, as it adds its
+  // own: taken back here, the total would lack it until then.
+  const AnnouncedContributions handedOver(options.progress != nullptr && announced ? contributionsUnits(front) : 0);
   score.least = contributionsOfRecords(front, reference, score.contributions.data(), options);
   return score;
 }
