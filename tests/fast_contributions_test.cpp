@@ -147,8 +147,11 @@ TEST(FastContributions, DeclinedFrontsGetTheDefaultEnginesBits) {
   std::vector<std::vector<Values>> fronts = {
       {{kInf, 2}, {1, 3}},
       {{kInf, kInf, 1}, {1, 2, 2}, {2, 1, 1}},
-      {{-1, 2}, {2, 1}, {1, 1}},
   };
+  // A point below the reference: both engines refuse it alike.
+  for (const Engine engine : {Engine::kFast, Engine::kStandard}) {
+    EXPECT_THROW(contributionsOf({{-1, 2}, {2, 1}, {1, 1}}, {0, 0}, engine), VolumeError);
+  }
   for (int trial = 0; trial < 6; ++trial) {
     std::vector<Values> scaled = randomIntegerFront(random, 3, 8, 4);
     for (Values& p : scaled) {

@@ -230,10 +230,10 @@ py::tuple select(const py::array& points, const py::array& reference, std::int32
                  int threads, bool minimised) {
   const EntryFront front = checkedFront(points, reference);
   Selection selection;
-  const py::object warning = computeReleased(front, minimised, [&] {
+  const Options options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard};
+  const py::object warning = computeReleased(front, minimised, options, true, [&](const Options& own) {
     selection = selectPoints(front.values.data(), front.pointCount, front.valueCount, front.reference.data(), keep,
-                             incremental ? Greedy::kIncremental : Greedy::kDecremental,
-                             Options{threads, nullptr, fast ? Engine::kFast : Engine::kStandard});
+                             incremental ? Greedy::kIncremental : Greedy::kDecremental, own);
   });
   py::array_t<std::int64_t> result(static_cast<py::ssize_t>(selection.kept.size()));
   std::copy(selection.kept.begin(), selection.kept.end(), result.mutable_data());

@@ -77,6 +77,7 @@ def test_refusals(k, greedy, error):
         hypervolume.select([[1, 2], [2, 1]], k, greedy=greedy)
 
 
-def test_below_the_reference_warns():
-    with pytest.warns(RuntimeWarning, match="below the reference"):
+def test_below_the_reference_is_refused_as_contributions_are():
+    # A selection by contributions has none to go by there.
+    with pytest.raises(ValueError, match="^Contributions are not defined for points below the reference point"):
         hypervolume.select([[1, 2], [2, -1]], 1)
