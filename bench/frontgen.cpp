@@ -21,16 +21,6 @@ constexpr const char* kUsage =
     "  SHAPE: random, linear, spherical, concave or convex\n"
     "  OBJECTIVES >= 2, POINTS >= 0, SEED an unsigned integer (default 1)\n";
 
-// The whole argument as a number within [low, high], or false.
-bool parseCount(const char* text, long long low, long long high, long long& out) {
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < low || value > high) return false;
-  out = value;
-  return true;
-}
-
 bool parseSeed(const char* text, std::uint64_t& out) {
   if (*text == '-' || *text == '\0') return false;
   errno = 0;

@@ -2,7 +2,9 @@
 #include "fronts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <iterator>
 #include <limits>
@@ -333,6 +335,15 @@ bool writeValues(std::FILE* out, const std::vector<double>& values, int objectiv
     if (std::fprintf(out, "%.17g%s", values[i], separator) < 0) return false;
   }
   return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+bool parseCount(const char* text, long long low, long long high, long long& out) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < low || value > high) return false;
+  out = value;
+  return true;
 }
 
 }  // namespace hypervolume::bench

@@ -112,4 +112,8 @@ GeneratedFront& cachedFront(Shape shape, int objectives, int points);
 // error.
 bool writeValues(std::FILE* out, const std::vector<double>& values, int objectives);
 
+// A command-line argument that is wholly a decimal number within [low, high]
+// into `out`, or false (the front tools' argument reader).
+bool parseCount(const char* text, long long low, long long high, long long& out);
+
 }  // namespace hypervolume::bench

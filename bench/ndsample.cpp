@@ -15,25 +15,13 @@
 
 #include "fronts.h"
 
-namespace {
-
-bool parseNumber(const char* text, long long low, long long high, long long& out) {
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < low || value > high) return false;
-  out = value;
-  return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  using hypervolume::bench::parseCount;
   long long d = 0;
   long long samples = 0;
   long long seed = 1;
-  if (argc < 3 || argc > 4 || !parseNumber(argv[1], 2, 64, d) || !parseNumber(argv[2], 0, 100000000, samples) ||
-      (argc == 4 && !parseNumber(argv[3], 0, 1LL << 62, seed))) {
+  if (argc < 3 || argc > 4 || !parseCount(argv[1], 2, 64, d) || !parseCount(argv[2], 0, 100000000, samples) ||
+      (argc == 4 && !parseCount(argv[3], 0, 1LL << 62, seed))) {
     std::fputs("Usage: ndsample OBJECTIVES SAMPLES [SEED] > FILE\n  OBJECTIVES 2 .. 64, SAMPLES 0 .. 10^8\n", stderr);
     return 2;
   }

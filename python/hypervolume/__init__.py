@@ -15,7 +15,8 @@ from __future__ import annotations
 import operator
 import os
 import warnings
-from collections.abc import Sequence
+from collections.abc import Callable, Sequence
+from typing import Any
 
 import numpy
 import numpy.typing
@@ -25,6 +26,7 @@ from ._core import __version__
 from ._plot import plot
 
 __all__ = ["volume", "contributions", "select", "read", "plot", "__version__"]
+
 
 
 def volume(
@@ -144,13 +146,7 @@ def volume(
     >>> hypervolume.volume([[0.5, 8], [0.25, 2]], ref=[0, 10], maximise=[True, False])
     2.5
     """
-    front, reference, minimised = _front_and_reference(points, ref, maximise)
-    result, warning = _core.volume(
-        front, reference, fast=_flag("fast", fast), threads=_thread_count(threads), minimised=minimised
-    )
-    if warning is not None:
-        warnings.warn(warning, RuntimeWarning, stacklevel=2)
-    return result
+    return _measured(_core.volume, points, ref, maximise, fast, threads)
 
 
 def contributions(
@@ -239,13 +235,7 @@ def contributions(
     >>> hypervolume.contributions([[1, 3, 2], [3, 1, 2], [2, 2, 1]], fast=True)
     array([3., 3., 1.])
     """
-    front, reference, minimised = _front_and_reference(points, ref, maximise)
-    result, warning = _core.contributions(
-        front, reference, fast=_flag("fast", fast), threads=_thread_count(threads), minimised=minimised
-    )
-    if warning is not None:
-        warnings.warn(warning, RuntimeWarning, stacklevel=2)
-    return result
+    return _measured(_core.contributions, points, ref, maximise, fast, threads)
 
 
 def select(
@@ -432,6 +422,24 @@ def read(
             raise ValueError(warning)
         warnings.warn(warning, RuntimeWarning, stacklevel=2)
     return fronts
+
+
+def _measured(
+    measure: Callable[..., tuple[Any, str | None]],
+    points: numpy.typing.ArrayLike,
+    ref: numpy.typing.ArrayLike | None,
+    maximise: bool | Sequence[bool],
+    fast: object,
+    threads: object,
+) -> Any:
+    """The compiled measure of the front, its warning shown at the caller's call."""
+    front, reference, minimised = _front_and_reference(points, ref, maximise)
+    result, warning = measure(
+        front, reference, fast=_flag("fast", fast), threads=_thread_count(threads), minimised=minimised
+    )
+    if warning is not None:
+        warnings.warn(warning, RuntimeWarning, stacklevel=3)
+    return result
 
 
 def _front_and_reference(

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "fast/common.h"
+#include "fast/fast.h"
 #include "fast/rank_set.h"
 
 namespace hypervolume::fast {
@@ -612,20 +613,6 @@ void oneObjective(const double* values, std::int32_t m, const double* r, double*
   if (at >= 0 && best > second) out[at] = best - second;
 }
 
-bool takenByFastEngine(Front ps, const double* reference) {
-  const int d = ps.valueCount;
-  for (int j = 0; j < d; ++j) {
-    if (!std::isfinite(reference[j])) return false;
-  }
-  for (std::int32_t i = 0; i < ps.pointCount; ++i) {
-    const double* v = ps.points[i].values;
-    for (int j = 0; j < d; ++j) {
-      if (!(std::isfinite(v[j]) && v[j] >= reference[j])) return false;
-    }
-  }
-  return true;
-}
-
 // Whether another point of ps dominates point i: for the few points that
 // meet the reference in some objective, which the sweeps leave out.
 bool dominatedInFront(Front ps, std::int32_t i) {
@@ -714,7 +701,7 @@ bool fastContributions(Front ps, const double* reference, double* contributions,
     least = -1;
     return true;
   }
-  if (ps.valueCount <= 0 || !takenByFastEngine(ps, reference)) return false;
+  if (!takenByFastEngine(ps, reference)) return false;
   if (progress != nullptr) progress->total += 1;
   // As the fast volume: finite values can still leave the double range on
   // the way, which the flags tell; the thread's flags are given back.

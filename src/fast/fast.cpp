@@ -22,23 +22,6 @@ namespace {
 
 constexpr int kRangeFlags = FE_OVERFLOW | FE_UNDERFLOW;
 
-// Whether every method of the fast engine holds for the front: values and
-// reference finite, and no point below the reference in any objective.
-bool takenByFastEngine(Front ps, const double* reference) {
-  const int d = ps.valueCount;
-  if (d <= 0) return false;
-  for (int j = 0; j < d; ++j) {
-    if (!std::isfinite(reference[j])) return false;
-  }
-  for (std::int32_t i = 0; i < ps.pointCount; ++i) {
-    const double* v = ps.points[i].values;
-    for (int j = 0; j < d; ++j) {
-      if (!(std::isfinite(v[j]) && v[j] >= reference[j])) return false;
-    }
-  }
-  return true;
-}
-
 // Runs the methods of up to four objectives, which take one thread, with
 // one unit of progress.
 template <class Method>
@@ -99,6 +82,21 @@ double methodVolume(Front ps, const double* reference, const Options& options, s
 }
 
 }  // namespace
+
+bool takenByFastEngine(Front ps, const double* reference) {
+  const int d = ps.valueCount;
+  if (d <= 0) return false;
+  for (int j = 0; j < d; ++j) {
+    if (!std::isfinite(reference[j])) return false;
+  }
+  for (std::int32_t i = 0; i < ps.pointCount; ++i) {
+    const double* v = ps.points[i].values;
+    for (int j = 0; j < d; ++j) {
+      if (!(std::isfinite(v[j]) && v[j] >= reference[j])) return false;
+    }
+  }
+  return true;
+}
 
 std::optional<double> fastVolume(Front ps, const double* reference, const Options& options) {
   if (options.threads < 0) throw std::invalid_argument("fastVolume: negative thread count");

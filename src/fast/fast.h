@@ -52,4 +52,9 @@ namespace hypervolume {
 // count and std::bad_alloc when memory runs out.
 std::optional<double> fastVolume(Front ps, const double* reference, const Options& options);
 
+// Whether every method of the fast engine holds for ps: at least one value
+// a point, values and reference finite, and no point below the reference in
+// any objective. The volume and the contributions decline the other fronts.
+bool takenByFastEngine(Front ps, const double* reference);
+
 }  // namespace hypervolume
