@@ -115,6 +115,14 @@ TEST(Cancel, AFlagSetBeforehandStopsEveryEntry) {
 // A front that takes seconds, cancelled from another thread once it runs:
 // the call throws Cancelled, every helper having stopped, and the next call
 // on the same thread gives the bits of an undisturbed one.
+// A thread that raises the flag 50 ms from now, well into a long front.
+std::thread cancelSoon(std::atomic<bool>& cancel) {
+  return std::thread([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancel = true;
+  });
+}
+
 TEST(Cancel, AFlagSetWhileALongFrontIsComputedStopsIt) {
   constexpr int kObjectives = 12;
   constexpr int kPoints = 200;
@@ -126,10 +134,7 @@ TEST(Cancel, AFlagSetWhileALongFrontIsComputedStopsIt) {
       std::atomic<bool> cancel{false};
       Options options{threads, nullptr};
       options.cancel = &cancel;
-      std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        cancel = true;
-      });
+      std::thread canceller = cancelSoon(cancel);
       const auto start = std::chrono::steady_clock::now();
       EXPECT_THROW(entry.compute(rows, kPoints, kObjectives, options), Cancelled) << entry.name << ", " << threads;
       canceller.join();
@@ -145,10 +150,7 @@ TEST(Cancel, AFlagSetWhileALongFrontIsComputedStopsIt) {
     std::atomic<bool> cancel{false};
     Options options{threads, nullptr};
     options.cancel = &cancel;
-    std::thread canceller([&cancel] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      cancel = true;
-    });
+    std::thread canceller = cancelSoon(cancel);
     EXPECT_THROW(kEntries[1].compute(wide, 4000, 8, options), Cancelled) << "8 objectives, " << threads << " threads";
     canceller.join();
   }

@@ -256,17 +256,27 @@ const HostileCase kCases[] = {
      "point lies at or below every point\nCould not write the results: Broken pipe\n", 1, Output::kReaderGone},
 };
 
-TEST(HostileInput, Table) {
-  for (const HostileCase& c : kCases) {
-    std::string content = c.input;
-    if (c.source == Source::kGenerated) content = c.generate();
-    TempFile file(c.source == Source::kText || c.source == Source::kGenerated ? content : "");
-    std::string path = file.path();
+// The file a row runs on: its text (written, then dropped from memory, as
+// the generated ones are large), a fixture, a path or a directory.
+struct CaseFile {
+  explicit CaseFile(const HostileCase& c) : written(contentOf(c)) {
+    path = written.path();
     if (c.source == Source::kFixture) path = kFixtures + c.input;
     if (c.source == Source::kPath) path = c.input;
-    if (c.source == Source::kDirectory) path = file.directory();
-    content.clear();
-    content.shrink_to_fit();
+    if (c.source == Source::kDirectory) path = written.directory();
+  }
+  static std::string contentOf(const HostileCase& c) {
+    if (c.source == Source::kGenerated) return c.generate();
+    return c.source == Source::kText ? c.input : "";
+  }
+  TempFile written;
+  std::string path;
+};
+
+TEST(HostileInput, Table) {
+  for (const HostileCase& c : kCases) {
+    const CaseFile file(c);
+    const std::string& path = file.path;
 
     std::vector<std::string> args{kFileMark};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -288,15 +298,8 @@ TEST(HostileInput, Table) {
 TEST(HostileInput, TableUnderMpirun) {
   for (const HostileCase& c : kCases) {
     if (c.output != Output::kCaptured) continue;
-    std::string content = c.input;
-    if (c.source == Source::kGenerated) content = c.generate();
-    TempFile file(c.source == Source::kText || c.source == Source::kGenerated ? content : "");
-    std::string path = file.path();
-    if (c.source == Source::kFixture) path = kFixtures + c.input;
-    if (c.source == Source::kPath) path = c.input;
-    if (c.source == Source::kDirectory) path = file.directory();
-    content.clear();
-    content.shrink_to_fit();
+    const CaseFile file(c);
+    const std::string& path = file.path;
 
     std::vector<std::string> args{"-j", "2", kFileMark};
     args.insert(args.end(), c.args.begin(), c.args.end());

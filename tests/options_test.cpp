@@ -50,15 +50,24 @@ const ParseCase kParseCases[] = {
     {{"-f", "-c", "-s", "f"},                 0,          true,  true,  false, true,  true,  "f", {}},
 };
 
+// The arguments as a user typed them, for the failure trace.
+std::string shown(const std::vector<const char*>& args) {
+  std::string text;
+  for (const char* a : args) text += std::string(" ") + a;
+  return text;
+}
+
+// What the parser makes of `hypervolume ARGS`.
+cli::CommandLine parsed(const std::vector<const char*>& args) {
+  std::vector<const char*> argv{"hypervolume"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
 TEST(Options, WhatTheRunIsGiven) {
   for (const ParseCase& c : kParseCases) {
-    std::vector<const char*> argv{"hypervolume"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string shown;
-    for (const char* a : c.args) shown += std::string(" ") + a;
-    SCOPED_TRACE(shown);
-
-    const cli::CommandLine line = cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(shown(c.args));
+    const cli::CommandLine line = parsed(c.args);
     ASSERT_EQ(line.action, cli::CommandLine::Action::kRun) << line.error;
     EXPECT_EQ(line.threads, c.threads);
     EXPECT_EQ(line.showProgress, c.showProgress);
@@ -71,11 +80,6 @@ TEST(Options, WhatTheRunIsGiven) {
   }
 }
 
-}  // namespace
-}  // namespace hypervolume::testing
-
-namespace hypervolume::testing {
-namespace {
 
 // arguments | minimise | the objectives listed (empty: every one) | strict
 struct OrientationCase {
@@ -99,12 +103,8 @@ const OrientationCase kOrientationCases[] = {
 
 TEST(Options, MinimisedObjectivesAndStrictness) {
   for (const OrientationCase& c : kOrientationCases) {
-    std::vector<const char*> argv{"hypervolume"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string shown;
-    for (const char* a : c.args) shown += std::string(" ") + a;
-    SCOPED_TRACE(shown);
-    const cli::CommandLine line = cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(shown(c.args));
+    const cli::CommandLine line = parsed(c.args);
     ASSERT_EQ(line.action, cli::CommandLine::Action::kRun) << line.error;
     EXPECT_EQ(line.minimise, c.minimise);
     EXPECT_EQ(line.minimised, c.minimised);
