@@ -68,6 +68,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -126,9 +127,10 @@ using Reason = hypervolume::VolumeError::Reason;
 // A VolumeError's reason, or none.
 using Refusal = std::optional<Reason>;
 
-// The reason of a refusal, which must carry its own message.
-Reason reasonOf(const hypervolume::VolumeError& error) {
-  if (std::strcmp(error.what(), hypervolume::refusalMessage(error.reason())) != 0) {
+// The reason of a refusal, which must carry its own message (in the words
+// of minimised objectives where some are).
+Reason reasonOf(const hypervolume::VolumeError& error, bool minimised = false) {
+  if (std::strcmp(error.what(), hypervolume::refusalMessage(error.reason(), minimised)) != 0) {
     fail("a refusal whose message is not its reason's");
   }
   return error.reason();
@@ -144,13 +146,15 @@ struct Outcome {
   Refusal refusal;
 };
 
-Outcome entryOutcome(const std::vector<double>& flat, const Front& front, const Values& reference, int threads) {
+Outcome entryOutcome(const std::vector<double>& flat, const Front& front, const Values& reference, int threads,
+                     const bool* minimised = nullptr) {
   hypervolume::Options options;
   options.threads = threads;
+  options.minimised = minimised;
   try {
     return {hypervolume::frontVolume(flat.data(), front.pointCount, front.valueCount, reference.data(), options), {}};
   } catch (const hypervolume::VolumeError& error) {
-    return {0.0, reasonOf(error)};
+    return {0.0, reasonOf(error, minimised != nullptr)};
   }
 }
 
@@ -407,16 +411,17 @@ struct Contributions {
 };
 
 Contributions contributionsOutcome(const std::vector<double>& flat, const Front& front, const Values& reference,
-                                   int threads) {
+                                   int threads, const bool* minimised = nullptr) {
   Contributions result;
   result.values.assign(static_cast<std::size_t>(front.pointCount), kUnwritten);
   hypervolume::Options options;
   options.threads = threads;
+  options.minimised = minimised;
   try {
     result.least = hypervolume::frontContributions(flat.data(), front.pointCount, front.valueCount, reference.data(),
                                                    result.values.data(), options);
   } catch (const hypervolume::VolumeError& error) {
-    result.refusal = reasonOf(error);
+    result.refusal = reasonOf(error, minimised != nullptr);
   }
   return result;
 }
@@ -585,16 +590,17 @@ struct SelectionOutcome {
 
 SelectionOutcome selectionOutcome(const std::vector<double>& flat, const Front& front, const Values& reference,
                                   std::int32_t keep, hypervolume::Greedy greedy, hypervolume::Engine engine,
-                                  int threads) {
+                                  int threads, const bool* minimised = nullptr) {
   hypervolume::Options options;
   options.threads = threads;
   options.engine = engine;
+  options.minimised = minimised;
   SelectionOutcome outcome;
   try {
     outcome.selection = hypervolume::selectPoints(flat.data(), front.pointCount, front.valueCount, reference.data(),
                                                   keep, greedy, options);
   } catch (const hypervolume::VolumeError& error) {
-    outcome.refusal = reasonOf(error);
+    outcome.refusal = reasonOf(error, minimised != nullptr);
   }
   return outcome;
 }
@@ -756,23 +762,23 @@ std::vector<std::int32_t> minimisedObjectives(std::size_t valueCount, std::size_
 }
 
 // The negation identity: the front with some objectives minimised, as the
-// command line turns it (minimiseObjectives), is the front negated in those
-// objectives by hand, value for value, with the reference point alike; its
-// volume, contributions and selection are those of the hand-negated rows,
-// bit for bit, and a refusal of contributions below the reference reads
-// "beyond" in the user's words.
+// command line flags them (minimisedFlags) and the library measures them,
+// is the front negated in those objectives by hand, with the reference
+// point alike: its volume, contributions and selection are those of the
+// hand-negated rows, bit for bit, and every refusal is in the words of
+// minimised objectives (reasonOf): "beyond" the reference, not below it.
 void checkMinimised(const std::vector<Values>& rows, const Values& reference, std::size_t size) {
   if (rows.empty()) return;
   const std::size_t d = reference.size();
   const std::vector<std::int32_t> objectives = minimisedObjectives(d, size);
+  std::unique_ptr<bool[]> flags;
+  if (!hypervolume::cli::minimisedFlags(objectives, d, flags).empty()) {
+    fail("minimisedFlags refused objectives within the count");
+  }
   std::vector<bool> negated(d, objectives.empty());
   for (const std::int32_t j : objectives) negated[static_cast<std::size_t>(j - 1)] = true;
-
-  hypervolume::testing::OwnedFront owned(rows);
-  Front front = owned.front();
-  std::vector<double> turnedReference = reference;
-  if (!hypervolume::cli::minimiseObjectives(hypervolume::FrontList{1, &front}, objectives, turnedReference).empty()) {
-    fail("minimiseObjectives refused objectives within the count");
+  for (std::size_t j = 0; j < d; ++j) {
+    if (flags[j] != negated[j]) fail("minimisedFlags flags other objectives than those named");
   }
   std::vector<Values> byHand = rows;
   Values handReference = reference;
@@ -781,33 +787,25 @@ void checkMinimised(const std::vector<Values>& rows, const Values& reference, st
     for (Values& row : byHand) row[j] = -row[j];
     handReference[j] = -handReference[j];
   }
-  if (owned.points() != byHand) fail("minimised values are not the negated ones");
-  for (std::size_t j = 0; j < d; ++j) {
-    if (!sameBits(turnedReference[j], handReference[j])) fail("a minimised reference value is not negated");
-  }
   std::vector<double> flat;
-  for (const Values& row : owned.points()) flat.insert(flat.end(), row.begin(), row.end());
+  for (const Values& row : rows) flat.insert(flat.end(), row.begin(), row.end());
   std::vector<double> handFlat;
   for (const Values& row : byHand) handFlat.insert(handFlat.end(), row.begin(), row.end());
   if (anyNaN(byHand, handReference)) return;
-  const Front shape{front.pointCount, front.valueCount, nullptr};
-  if (!sameOutcome(entryOutcome(flat, shape, turnedReference, 1), entryOutcome(handFlat, shape, handReference, 1))) {
+  const Front shape{static_cast<std::int32_t>(rows.size()), static_cast<std::int32_t>(d), nullptr};
+  if (!sameOutcome(entryOutcome(flat, shape, reference, 1, flags.get()),
+                   entryOutcome(handFlat, shape, handReference, 1))) {
     fail("a minimised front's volume differs from the hand-negated one's");
   }
-  const Contributions turned = contributionsOutcome(flat, shape, turnedReference, 1);
+  const Contributions turned = contributionsOutcome(flat, shape, reference, 1, flags.get());
   if (!sameContributions(turned, contributionsOutcome(handFlat, shape, handReference, 1))) {
     fail("a minimised front's contributions differ from the hand-negated one's");
   }
-  if (turned.refusal == Reason::kBelowReference &&
-      std::strcmp(hypervolume::refusalMessage(*turned.refusal, true),
-                  hypervolume::kBeyondReferenceContributionMessage) != 0) {
-    fail("a minimised front's refusal below the reference is not worded as beyond it");
-  }
-  if (front.pointCount >= 2 && front.pointCount <= kMaxSelectionPoints &&
-      front.valueCount <= kMaxSelectionObjectives) {
-    const std::int32_t keep = front.pointCount - 1;
-    const SelectionOutcome a = selectionOutcome(flat, shape, turnedReference, keep, hypervolume::Greedy::kDecremental,
-                                                hypervolume::Engine::kFast, 1);
+  if (shape.pointCount >= 2 && shape.pointCount <= kMaxSelectionPoints &&
+      shape.valueCount <= kMaxSelectionObjectives) {
+    const std::int32_t keep = shape.pointCount - 1;
+    const SelectionOutcome a = selectionOutcome(flat, shape, reference, keep, hypervolume::Greedy::kDecremental,
+                                                hypervolume::Engine::kFast, 1, flags.get());
     const SelectionOutcome b = selectionOutcome(handFlat, shape, handReference, keep,
                                                 hypervolume::Greedy::kDecremental, hypervolume::Engine::kFast, 1);
     if (!sameSelection(a, b)) fail("a minimised front's selection differs from the hand-negated one's");

@@ -81,6 +81,18 @@ std::string belowReferenceWarning(std::int64_t below);
 // point" ("1 point lies" for one).
 std::string beyondReferenceWarning(std::int64_t beyond);
 
+// The warning a driver shows for a front whose points lie beyond its
+// reference point in some objective: below it in a maximised one, above it
+// in one that `minimised` flags (one flag per objective, as
+// Options::minimised; null: every objective maximised). Empty when no
+// point does; else belowReferenceWarning's text, or beyondReferenceWarning's
+// where any objective is minimised. The rows as frontVolume takes them, or
+// the fronts of a list as scoreFronts takes them (reference null: the
+// origin), counted over all of them.
+std::string referenceWarning(const double* values, std::int32_t pointCount, std::int32_t valueCount,
+                             const double* reference, const bool* minimised = nullptr);
+std::string referenceWarning(const FrontList& list, const double* reference, const bool* minimised = nullptr);
+
 // The warning for `lines` (at least 1) lines of a front that hold more
 // values than its valueCount, whose further values were ignored: "2 lines
 // hold more values than the 3 of the last line; their further values are

@@ -5,7 +5,9 @@
 // contribution to it, and the scores of many fronts read at once; read.h
 // reads point files, select.h keeps the points that greedy selection keeps,
 // bounds.h gives certified bounds of a volume too costly to finish,
-// diagnostics.h holds the texts every driver shows.
+// diagnostics.h holds the texts every driver shows, watch.h runs a long
+// call on a thread of its own while a binding looks for its user's
+// interrupt.
 //
 // Objectives are maximised and volumes are measured with absolute
 // differences from the reference point, which is expected to lie at or
@@ -23,6 +25,16 @@
 //   to the default engine the fronts it does not take (an infinite value,
 //   a point below the reference, a computation that leaves the double
 //   range), which then give exactly the default's result.
+//
+// Minimised objectives: an objective that Options::minimised flags is
+// measured as its negation. Every entry negates that objective's values and
+// reference value before anything else reads them, so that its volume,
+// contributions, selection and bounds are those of the front and reference
+// point negated by hand, to the last bit; the reference point is then
+// expected at or above every point in that objective. Where any objective
+// is minimised, a refusal about points below the reference point speaks of
+// points beyond it (refusalMessage in diagnostics.h), and
+// referenceWarning gives the warning in the same words.
 //
 // Every entry is thread-safe and reentrant: several threads may call at
 // once, each on a front of its own. The caller's values are read, never
@@ -76,6 +88,10 @@ struct Options {
   // only reads it) to stop the call: the call throws Cancelled instead of a
   // result, within about a millisecond on the fronts that take long.
   const std::atomic<bool>* cancel = nullptr;
+  // Optional: one flag per objective (as many as the reference point has
+  // values), true where it is minimised; null maximises every objective.
+  // See "Minimised objectives" above.
+  const bool* minimised = nullptr;
 };
 
 // What a call whose Options::cancel was set throws. By then every helper

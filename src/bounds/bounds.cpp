@@ -16,6 +16,7 @@
 
 #include "bounds/division.h"
 #include "entry/entry.h"
+#include "entry/orientation.h"
 #include "tasks/cancel.h"
 #include "tasks/parallel.h"
 
@@ -112,6 +113,9 @@ VolumeBounds frontVolumeBounds(const double* values, std::int32_t pointCount, st
   checkLimits(limits);
   const int threads = threadCount(options);
   refuseNaN(values, pointCount, valueCount, reference);
+  const OrientedRows rows(values, pointCount, valueCount, reference, options.minimised);
+  values = rows.values();
+  reference = rows.reference();
   refuseUnbounded(values, pointCount, valueCount, reference);
   const CancelScope cancel(options.cancel);
   checkCancelled();

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -58,19 +59,10 @@ PointFile readTold(const char* path, const ReadOptions& reading) {
   return file;
 }
 
-// Against `reference`, or the origin when it is empty. With objectives
-// minimised (and negated), a point "below" is beyond the reference point.
-void warnBelowReference(const FrontList& list, const std::vector<double>& reference, bool minimise) {
-  std::int32_t widest = 0;
-  for (std::int32_t f = 0; f < list.frontCount; ++f) widest = std::max(widest, list.fronts[f].valueCount);
-  const std::vector<double> origin(reference.empty() ? static_cast<std::size_t>(widest) : 0, 0.0);
-  const double* const against = reference.empty() ? origin.data() : reference.data();
-  std::int64_t below = 0;
-  for (std::int32_t f = 0; f < list.frontCount; ++f) below += countBelowReference(list.fronts[f], against);
-  if (below > 0) {
-    const std::string text = minimise ? beyondReferenceWarning(below) : belowReferenceWarning(below);
-    std::fprintf(stderr, "Warning: %s\n", text.c_str());
-  }
+// Against `reference`, or the origin when it is empty.
+void warnBeyondReference(const FrontList& list, const std::vector<double>& reference, const bool* minimised) {
+  const std::string text = referenceWarning(list, reference.empty() ? nullptr : reference.data(), minimised);
+  if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", text.c_str());
 }
 
 // Lines of a front whose values beyond its count are ignored: said once
@@ -116,44 +108,36 @@ bool readReferencePoint(const std::vector<const char*>& arguments, const PointFi
   return true;
 }
 
-// The options of a computation of the line's, counted on `shown` and
-// cancelled by `cancel`.
-Options computingOptions(const cli::CommandLine& line, cli::ProgressLine& shown, const std::atomic<bool>* cancel) {
+// The options of a computation of the line's, its objectives minimised as
+// `minimised` flags them, counted on `shown` and cancelled by `cancel`.
+Options computingOptions(const cli::CommandLine& line, const bool* minimised, cli::ProgressLine& shown,
+                         const std::atomic<bool>* cancel) {
   Options options;
   options.threads = line.threads;
   options.progress = shown.record();
   options.engine = line.fast ? Engine::kFast : Engine::kStandard;
   options.cancel = cancel;
+  options.minimised = minimised;
   return options;
-}
-
-// The refusal as the user should read it: minimised objectives are
-// measured negated, so "below" the reference is "beyond" it to the user.
-[[noreturn]] void throwOriented(const VolumeError& error, bool minimise) {
-  if (minimise) throw VolumeError(error.reason(), refusalMessage(error.reason(), true));
-  throw error;
 }
 
 // Every front's score; a front without a volume throws VolumeError. The
 // progress line lives only as long as this call, so it is gone before
 // anything is printed.
 std::vector<FrontScore> computeScores(const FrontList& list, const std::vector<double>& reference,
-                                      const cli::CommandLine& line, const std::atomic<bool>* cancel) {
+                                      const bool* minimised, const cli::CommandLine& line,
+                                      const std::atomic<bool>* cancel) {
   cli::ProgressLine shown(line.showProgress);
-  const Options options = computingOptions(line, shown, cancel);
-  try {
-    const double* r = reference.empty() ? nullptr : reference.data();
-    if (line.least && !line.contributions) return scoreFrontsLeast(list, r, options);
-    return scoreFronts(list, r, line.contributions || line.least, options);
-  } catch (const VolumeError& error) {
-    throwOriented(error, line.minimise);
-  }
+  const Options options = computingOptions(line, minimised, shown, cancel);
+  const double* r = reference.empty() ? nullptr : reference.data();
+  if (line.least && !line.contributions) return scoreFrontsLeast(list, r, options);
+  return scoreFronts(list, r, line.contributions || line.least, options);
 }
 
 // Every front's bounds, in list order. A time limit is the whole run's:
 // each front gets an equal share of the time the fronts before it left.
 std::vector<VolumeBounds> computeBounds(const FrontList& list, const std::vector<double>& reference,
-                                        const cli::CommandLine& line) {
+                                        const bool* minimised, const cli::CommandLine& line) {
   cli::Interruption interruption;
   std::vector<VolumeBounds> found;
   {
@@ -161,6 +145,7 @@ std::vector<VolumeBounds> computeBounds(const FrontList& list, const std::vector
     Options options;
     options.threads = line.threads;
     options.cancel = interruption.flag();
+    options.minimised = minimised;
     BoundsLimits limits;
     limits.within = line.within;
     limits.gap = shown.gapRecord();
@@ -191,11 +176,12 @@ std::vector<VolumeBounds> computeBounds(const FrontList& list, const std::vector
 // default engine's for a front the fast engine declines); hv(kept) is
 // measured with the engine the line asks for. Its own progress line.
 std::vector<Selection> computeSelections(const FrontList& list, const std::vector<double>& reference,
-                                         const cli::CommandLine& line, const std::atomic<bool>* cancel) {
+                                         const bool* minimised, const cli::CommandLine& line,
+                                         const std::atomic<bool>* cancel) {
   std::vector<Selection> selections;
   if (line.keep == 0) return selections;
   cli::ProgressLine shown(line.showProgress);
-  const Options options = computingOptions(line, shown, cancel);
+  const Options options = computingOptions(line, minimised, shown, cancel);
   std::vector<double> origin;
   for (std::int32_t f = 0; f < list.frontCount; ++f) {
     const Front front = list.fronts[f];
@@ -203,13 +189,8 @@ std::vector<Selection> computeSelections(const FrontList& list, const std::vecto
     const double* r = reference.empty() ? origin.data() : reference.data();
     Options selecting = options;
     selecting.engine = Engine::kFast;
-    Selection selection;
-    try {
-      selection = selectPoints(front, r, line.keep, line.incremental ? Greedy::kIncremental : Greedy::kDecremental,
-                               selecting);
-    } catch (const VolumeError& error) {
-      throwOriented(error, line.minimise);
-    }
+    Selection selection = selectPoints(
+        front, r, line.keep, line.incremental ? Greedy::kIncremental : Greedy::kDecremental, selecting);
     if (!line.fast) {
       std::vector<Point> kept;
       for (const std::int32_t i : selection.kept) kept.push_back(front.points[i]);
@@ -340,8 +321,9 @@ int run(const cli::CommandLine& line) {
 
   std::vector<double> reference;
   if (!readReferencePoint(line.reference, file, line.sets, reference)) return 1;
+  std::unique_ptr<bool[]> minimised;
   if (line.minimise) {
-    const std::string refused = cli::minimiseObjectives(list, line.minimised, reference);
+    const std::string refused = cli::minimisedFlags(line.minimised, reference.size(), minimised);
     if (!refused.empty()) {
       std::fprintf(stderr, "%s\n", refused.c_str());
       return 1;
@@ -350,12 +332,12 @@ int run(const cli::CommandLine& line) {
   const cli::Notation notation = line.precise ? cli::Notation::kPrecise : cli::Notation::kFixed;
   // Bounds refuse a point below the reference point rather than warn of it.
   if (line.bounded()) {
-    const std::vector<VolumeBounds> found = computeBounds(list, reference, line);
+    const std::vector<VolumeBounds> found = computeBounds(list, reference, minimised.get(), line);
     if (line.reference.empty()) cli::printResult("No reference point provided: using the origin\n");
     printBounds(found, notation);
     return writeResultsOut();
   }
-  warnBelowReference(list, reference, line.minimise);
+  warnBeyondReference(list, reference, minimised.get());
 
   // Selections first: a volume without contributions sorts the front's
   // records, and a selection names points by their place in the file.
@@ -366,8 +348,8 @@ int run(const cli::CommandLine& line) {
     // runCommandLine once the progress line is gone), or end the process
     // here when they come as the computations end.
     cli::Interruption interruption;
-    selections = computeSelections(list, reference, line, interruption.flag());
-    scores = computeScores(list, reference, line, interruption.flag());
+    selections = computeSelections(list, reference, minimised.get(), line, interruption.flag());
+    scores = computeScores(list, reference, minimised.get(), line, interruption.flag());
     interruption.endIfCaught();
   }
   if (holdsUndefinedContribution(scores)) {

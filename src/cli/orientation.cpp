@@ -1,5 +1,6 @@
 #include "cli/orientation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -33,29 +34,18 @@ std::string objectiveListMessage(std::string_view option, std::string_view list)
          std::string(list);
 }
 
-std::string minimiseObjectives(const FrontList& list, const std::vector<std::int32_t>& objectives,
-                               std::vector<double>& reference) {
-  const std::size_t width = reference.size();
-  std::vector<bool> columns(width, objectives.empty());
+std::string minimisedFlags(const std::vector<std::int32_t>& objectives, std::size_t width,
+                           std::unique_ptr<bool[]>& flags) {
+  auto set = std::make_unique<bool[]>(width);
+  std::fill(set.get(), set.get() + width, objectives.empty());
   for (const std::int32_t objective : objectives) {
     if (static_cast<std::size_t>(objective) > width) {
       return "Option --minimise names objective " + std::to_string(objective) + ", but the points have " +
              std::to_string(width) + (width == 1 ? " objective" : " objectives");
     }
-    columns[static_cast<std::size_t>(objective - 1)] = true;
+    set[static_cast<std::size_t>(objective - 1)] = true;
   }
-  for (std::size_t j = 0; j < width; ++j) {
-    if (columns[j]) reference[j] = -reference[j];
-  }
-  for (std::int32_t f = 0; f < list.frontCount; ++f) {
-    const Front& front = list.fronts[f];
-    for (std::int32_t i = 0; i < front.pointCount; ++i) {
-      double* const values = front.points[i].values;
-      for (std::size_t j = 0; j < width; ++j) {
-        if (columns[j]) values[j] = -values[j];
-      }
-    }
-  }
+  flags = std::move(set);
   return "";
 }
 

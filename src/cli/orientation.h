@@ -1,18 +1,16 @@
-// Minimised objectives on the command line (--minimise, --minimise=LIST).
-//
-// The engines only maximise. A minimised objective is measured as its
-// negation: its column of every front and its reference value change sign
-// right after reading, before anything looks at them, so that the volume,
-// the contributions, the warnings and both engines see exactly the front a
-// user would have written negated by hand, and give its bits.
+// Minimised objectives on the command line (--minimise, --minimise=LIST):
+// the objective numbers read from the option, and the flags that tell the
+// library which objectives to measure as their negation (Options::minimised).
+// The library negates, warns and words its refusals; the command line only
+// names the objectives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <hypervolume/hypervolume.h>
 
 namespace hypervolume::cli {
 
@@ -29,13 +27,11 @@ bool readObjectiveList(std::string_view list, std::vector<std::int32_t>& objecti
 // not LIST", for the option as spelled.
 std::string objectiveListMessage(std::string_view option, std::string_view list);
 
-// Minimises the objectives numbered in `objectives` (every one when it is
-// empty): negates their values in every front of `list` and in
-// `reference`, whose size is every front's number of objectives (the
-// caller has checked it). Returns "" or, changing nothing, the refusal of a
-// number beyond that count: "Option --minimise names objective 5, but the
-// points have 3 objectives".
-std::string minimiseObjectives(const FrontList& list, const std::vector<std::int32_t>& objectives,
-                               std::vector<double>& reference);
+// The flags of Options::minimised for `width` objectives: set for those
+// numbered in `objectives`, or for every one when it is empty. Returns ""
+// or, leaving `flags` as it was, the refusal of a number beyond the count:
+// "Option --minimise names objective 5, but the points have 3 objectives".
+std::string minimisedFlags(const std::vector<std::int32_t>& objectives, std::size_t width,
+                           std::unique_ptr<bool[]>& flags);
 
 }  // namespace hypervolume::cli

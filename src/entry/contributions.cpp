@@ -8,6 +8,7 @@
 
 #include "engine/contributions.h"
 #include "entry/entry.h"
+#include "entry/orientation.h"
 #include "fast/contributions.h"
 #include "tasks/cancel.h"
 
@@ -36,12 +37,15 @@ std::int32_t frontContributions(const double* values, std::int32_t pointCount, s
     throw std::invalid_argument("frontContributions: missing reference point");
   }
   refuseNaN(values, pointCount, valueCount, reference);
-  std::vector<Point> records = recordsOverRows(values, pointCount, valueCount);
+  const OrientedRows rows(values, pointCount, valueCount, reference, options.minimised);
+  std::vector<Point> records = recordsOverRows(rows.values(), pointCount, valueCount);
   // Computed into the library's own array and copied on success, so that a
   // refusal or a cancellation leaves the caller's as it was.
   std::vector<double> computed(static_cast<std::size_t>(pointCount));
-  const std::int32_t least =
-      contributionsOfRecords(Front{pointCount, valueCount, records.data()}, reference, computed.data(), options);
+  const std::int32_t least = refusingInOrientation(rows.minimised(), [&] {
+    return contributionsOfRecords(Front{pointCount, valueCount, records.data()}, rows.reference(), computed.data(),
+                                  options);
+  });
   std::copy(computed.begin(), computed.end(), contributions);
   return least;
 }

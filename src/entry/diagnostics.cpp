@@ -2,9 +2,14 @@
 
 #include <hypervolume/bounds.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "entry/orientation.h"
 
 namespace hypervolume {
 namespace {
@@ -14,6 +19,22 @@ bool liesBelow(const double* point, std::int32_t valueCount, const double* refer
     if (point[j] < reference[j]) return true;
   }
   return false;
+}
+
+// Beyond the reference point in some objective, in the orientation that
+// `minimised` gives (null: every objective maximised); a NaN is beyond
+// nothing.
+bool liesBeyond(const double* point, std::int32_t valueCount, const double* reference, const bool* minimised) {
+  if (minimised == nullptr) return liesBelow(point, valueCount, reference);
+  for (std::int32_t j = 0; j < valueCount; ++j) {
+    if (minimised[j] ? point[j] > reference[j] : point[j] < reference[j]) return true;
+  }
+  return false;
+}
+
+std::string warningFor(std::int64_t beyond, std::int32_t valueCount, const bool* minimised) {
+  if (beyond == 0) return "";
+  return minimisesAny(minimised, valueCount) ? beyondReferenceWarning(beyond) : belowReferenceWarning(beyond);
 }
 
 // The index of the first NaN among count values, or -1.
@@ -84,6 +105,31 @@ std::int64_t countBelowReference(const double* values, std::int32_t pointCount, 
     if (liesBelow(values + static_cast<std::size_t>(i) * width, valueCount, reference)) ++below;
   }
   return below;
+}
+
+std::string referenceWarning(const double* values, std::int32_t pointCount, std::int32_t valueCount,
+                             const double* reference, const bool* minimised) {
+  const std::size_t width = static_cast<std::size_t>(valueCount);
+  std::int64_t beyond = 0;
+  for (std::int32_t i = 0; i < pointCount; ++i) {
+    if (liesBeyond(values + static_cast<std::size_t>(i) * width, valueCount, reference, minimised)) ++beyond;
+  }
+  return warningFor(beyond, valueCount, minimised);
+}
+
+std::string referenceWarning(const FrontList& list, const double* reference, const bool* minimised) {
+  std::int32_t widest = 0;
+  for (std::int32_t f = 0; f < list.frontCount; ++f) widest = std::max(widest, list.fronts[f].valueCount);
+  const std::vector<double> origin(reference == nullptr ? static_cast<std::size_t>(widest) : 0, 0.0);
+  const double* const against = reference == nullptr ? origin.data() : reference;
+  std::int64_t beyond = 0;
+  for (std::int32_t f = 0; f < list.frontCount; ++f) {
+    const Front& front = list.fronts[f];
+    for (std::int32_t i = 0; i < front.pointCount; ++i) {
+      if (liesBeyond(front.points[i].values, front.valueCount, against, minimised)) ++beyond;
+    }
+  }
+  return warningFor(beyond, widest, minimised);
 }
 
 std::string belowReferenceWarning(std::int64_t below) {

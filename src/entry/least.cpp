@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entry/entry.h"
+#include "entry/orientation.h"
 #include "fast/quick_least.h"
 #include "tasks/cancel.h"
 
@@ -35,6 +36,16 @@ std::optional<LeastContributor> leastByBounds(Front ps, const double* reference,
   return least;
 }
 
+// The least contributor of checked records, every objective maximised.
+LeastContributor leastOfRecords(Front ps, const double* reference, const Options& options) {
+  if (const std::optional<LeastContributor> found = leastByBounds(ps, reference, options)) return *found;
+  std::vector<double> contributions(static_cast<std::size_t>(ps.pointCount));
+  LeastContributor least;
+  least.index = contributionsOfRecords(ps, reference, contributions.data(), options);
+  if (least.index >= 0) least.contribution = contributions[static_cast<std::size_t>(least.index)];
+  return least;
+}
+
 }  // namespace
 
 LeastContributor leastContributor(Front ps, const double* reference, const Options& options) {
@@ -44,12 +55,10 @@ LeastContributor leastContributor(Front ps, const double* reference, const Optio
   if (reference == nullptr && ps.valueCount > 0) {
     throw std::invalid_argument("leastContributor: missing reference point");
   }
-  if (const std::optional<LeastContributor> found = leastByBounds(ps, reference, options)) return *found;
-  std::vector<double> contributions(static_cast<std::size_t>(ps.pointCount));
-  LeastContributor least;
-  least.index = contributionsOfRecords(ps, reference, contributions.data(), options);
-  if (least.index >= 0) least.contribution = contributions[static_cast<std::size_t>(least.index)];
-  return least;
+  const OrientedFronts oriented(FrontList{1, &ps}, reference, options.minimised);
+  return refusingInOrientation(oriented.minimised(), [&] {
+    return leastOfRecords(oriented.list().fronts[0], oriented.reference(), maximising(options));
+  });
 }
 
 LeastContributor leastContributor(const double* values, std::int32_t pointCount, std::int32_t valueCount,

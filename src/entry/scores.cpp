@@ -17,6 +17,7 @@
 
 #include "engine/contributions.h"
 #include "entry/entry.h"
+#include "entry/orientation.h"
 #include "fast/fast.h"
 #include "tasks/cancel.h"
 #include "tasks/parallel.h"
@@ -108,13 +109,11 @@ std::size_t scoredValues(const Front& front, Scored scored) {
   return scored == Scored::kLeast && front.pointCount > 0 ? 1 : 0;
 }
 
-// scoreFronts and scoreFrontsLeast (`entry`): what each front's score holds.
-std::vector<FrontScore> scoreFrontsOf(const char* entry, const FrontList& list, const double* reference,
-                                      Scored scored, const Options& options) {
+// The scores of a checked list, every objective maximised.
+std::vector<FrontScore> scoresOf(const FrontList& list, const double* reference, Scored scored,
+                                 const Options& options) {
   const bool withContributions = scored == Scored::kContributions;
-  checkThreads(entry, options);
   const int threads = threadCount(options);
-  checkList(entry, list);
   const CancelScope cancel(options.cancel);
   std::int32_t values = 0;
   for (std::int32_t f = 0; f < list.frontCount; ++f) values = std::max(values, list.fronts[f].valueCount);
@@ -164,6 +163,17 @@ std::vector<FrontScore> scoreFrontsOf(const char* entry, const FrontList& list, 
     scores[static_cast<std::size_t>(f)] = scoreOf(list.fronts[f], reference, scored, options, true);
   }
   return scores;
+}
+
+// scoreFronts and scoreFrontsLeast (`entry`): what each front's score holds.
+std::vector<FrontScore> scoreFrontsOf(const char* entry, const FrontList& given, const double* reference,
+                                      Scored scored, const Options& options) {
+  checkThreads(entry, options);
+  checkList(entry, given);
+  const OrientedFronts oriented(given, reference, options.minimised);
+  return refusingInOrientation(oriented.minimised(), [&] {
+    return scoresOf(oriented.list(), oriented.reference(), scored, maximising(options));
+  });
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 
 #include "box.h"
 #include "entry/entry.h"
+#include "entry/orientation.h"
 #include "fast/contributions.h"
 #include "fast/fast.h"
 #include "tasks/cancel.h"
@@ -313,14 +314,9 @@ void refuseUndefinedSelection(Front ps, const double* r, const Options& inner) {
   if (countBelowReference(ps, r) > 0) throw VolumeError(VolumeError::Reason::kBelowReference);
 }
 
-}  // namespace
-
-Selection selectPoints(Front ps, const double* reference, std::int32_t keep, Greedy greedy,
-                       const Options& options) {
-  checkRecords("selectPoints", ps);
-  checkThreads("selectPoints", options);
-  if (ps.valueCount > 0 && reference == nullptr) throw std::invalid_argument("selectPoints: missing reference point");
-  if (keep < 1) throw std::invalid_argument("selectPoints: keep below 1");
+// The selection of checked records, every objective maximised.
+Selection selectOfRecords(Front ps, const double* reference, std::int32_t keep, Greedy greedy,
+                          const Options& options) {
   const CancelScope cancel(options.cancel);
   checkCancelled();
   Options inner = options;
@@ -370,6 +366,20 @@ Selection selectPoints(Front ps, const double* reference, std::int32_t keep, Gre
       volumeOfRecords(Front{static_cast<std::int32_t>(records.size()), ps.valueCount, records.data()}, reference,
                       inner);
   return selection;
+}
+
+}  // namespace
+
+Selection selectPoints(Front ps, const double* reference, std::int32_t keep, Greedy greedy,
+                       const Options& options) {
+  checkRecords("selectPoints", ps);
+  checkThreads("selectPoints", options);
+  if (ps.valueCount > 0 && reference == nullptr) throw std::invalid_argument("selectPoints: missing reference point");
+  if (keep < 1) throw std::invalid_argument("selectPoints: keep below 1");
+  const OrientedFronts oriented(FrontList{1, &ps}, reference, options.minimised);
+  return refusingInOrientation(oriented.minimised(), [&] {
+    return selectOfRecords(oriented.list().fronts[0], oriented.reference(), keep, greedy, maximising(options));
+  });
 }
 
 Selection selectPoints(const double* values, std::int32_t pointCount, std::int32_t valueCount,

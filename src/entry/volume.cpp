@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "entry/entry.h"
+#include "entry/orientation.h"
 #include "fast/fast.h"
 #include "tasks/cancel.h"
 
@@ -57,8 +58,9 @@ double frontVolume(const double* values, std::int32_t pointCount, std::int32_t v
     throw std::invalid_argument("frontVolume: missing values or reference point");
   }
   refuseNaN(values, pointCount, valueCount, reference);
-  std::vector<Point> records = recordsOverRows(values, pointCount, valueCount);
-  return volumeOfRecords(Front{pointCount, valueCount, records.data()}, reference, options);
+  const OrientedRows rows(values, pointCount, valueCount, reference, options.minimised);
+  std::vector<Point> records = recordsOverRows(rows.values(), pointCount, valueCount);
+  return volumeOfRecords(Front{pointCount, valueCount, records.data()}, rows.reference(), options);
 }
 
 }  // namespace hypervolume
