@@ -17,8 +17,7 @@ from __future__ import annotations
 import operator
 import os
 import warnings
-from collections.abc import Callable, Sequence
-from typing import Any
+from collections.abc import Sequence
 
 import numpy
 import numpy.typing
@@ -28,7 +27,6 @@ from ._core import __version__
 from ._plot import plot
 
 __all__ = ["volume", "contributions", "least_contributor", "select", "bounds", "read", "plot", "__version__"]
-
 
 
 def volume(
@@ -148,7 +146,7 @@ def volume(
     >>> hypervolume.volume([[0.5, 8], [0.25, 2]], ref=[0, 10], maximise=[True, False])
     2.5
     """
-    return _measured(_core.volume, points, ref, maximise, fast, threads)
+    return _core.volume(points, ref, maximise, fast, threads)
 
 
 def contributions(
@@ -237,7 +235,7 @@ def contributions(
     >>> hypervolume.contributions([[1, 3, 2], [3, 1, 2], [2, 2, 1]], fast=True)
     array([3., 3., 1.])
     """
-    return _measured(_core.contributions, points, ref, maximise, fast, threads)
+    return _core.contributions(points, ref, maximise, fast, threads)
 
 
 def least_contributor(
@@ -305,8 +303,7 @@ def least_contributor(
     >>> hypervolume.least_contributor([[1, 3], [2, 2.5], [3, 1]])
     (0, 0.5)
     """
-    index, contribution = _measured(_core.least_contributor, points, ref, maximise, fast, threads)
-    return int(index), float(contribution)
+    return _core.least_contributor(points, ref, maximise, fast, threads)
 
 
 def select(
@@ -390,20 +387,7 @@ def select(
         raise ValueError(f"k must be at least 1, not {keep}")
     if greedy not in ("decremental", "incremental"):
         raise ValueError(f'greedy must be "decremental" or "incremental", not {greedy!r}')
-    front, reference, minimised = _front_and_reference(points, ref, maximise)
-    keep = min(keep, 2**31 - 1)
-    result, warning = _core.select(
-        front,
-        reference,
-        keep=keep,
-        incremental=greedy == "incremental",
-        fast=_flag("fast", fast),
-        threads=_thread_count(threads),
-        minimised=minimised,
-    )
-    if warning is not None:
-        warnings.warn(warning, RuntimeWarning, stacklevel=2)
-    return result
+    return _core.select(points, ref, maximise, min(keep, 2**31 - 1), greedy == "incremental", fast, threads)
 
 
 def bounds(
@@ -464,8 +448,7 @@ def bounds(
     >>> hypervolume.bounds([[1, 3], [2, 2], [3, 1]], within=0.01)
     (6.0, 6.0)
     """
-    front, reference, _ = _front_and_reference(points, ref, maximise)
-    return _core.bounds(front, reference, within, seconds, _thread_count(threads))
+    return _core.bounds(points, ref, maximise, within, seconds, threads)
 
 
 def read(
@@ -562,121 +545,13 @@ def read(
     return fronts
 
 
-def _measured(
-    measure: Callable[..., tuple[Any, str | None]],
-    points: numpy.typing.ArrayLike,
-    ref: numpy.typing.ArrayLike | None,
-    maximise: bool | Sequence[bool],
-    fast: object,
-    threads: object,
-) -> Any:
-    """The compiled measure of the front, its warning shown at the caller's call."""
-    front, reference, minimised = _front_and_reference(points, ref, maximise)
-    result, warning = measure(
-        front, reference, fast=_flag("fast", fast), threads=_thread_count(threads), minimised=minimised
-    )
-    if warning is not None:
-        warnings.warn(warning, RuntimeWarning, stacklevel=3)
-    return result
-
-
-def _front_and_reference(
-    points: numpy.typing.ArrayLike, ref: numpy.typing.ArrayLike | None, maximise: bool | Sequence[bool]
-) -> tuple[numpy.ndarray, numpy.ndarray, bool]:
-    """The front as a 2-D float64 array and its reference point, with the
-    minimised objectives negated in both, and whether any was."""
-    front = _as_front(points)
-    reference = None if ref is None else numpy.asarray(ref, dtype=numpy.float64)
-    if front.ndim == 1:
-        # One point; an empty sequence is an empty front as wide as the reference.
-        width = 0 if reference is None else reference.size
-        front = front.reshape(1, -1) if front.size else front.reshape(0, width)
-    if reference is None:
-        reference = numpy.zeros(front.shape[1] if front.ndim == 2 else 0)
-    minimised = _minimised_columns(maximise, front.shape[1] if front.ndim == 2 else 0)
-    if minimised.size and minimised.all():
-        front = numpy.negative(front)
-        reference = numpy.negative(reference)
-    elif minimised.any():
-        front = front.copy()
-        front[:, minimised] = numpy.negative(front[:, minimised])
-        reference = reference.copy()
-        reference[minimised] = numpy.negative(reference[minimised])
-    return front, reference, bool(minimised.any())
-
-
-def _minimised_columns(maximise: bool | Sequence[bool], objectives: int) -> numpy.ndarray:
-    """One bool per objective: True where it is minimised."""
-    if isinstance(maximise, (bool, numpy.bool_)):
-        return numpy.full(objectives, not maximise)
-    if isinstance(maximise, (str, bytes)) or not isinstance(maximise, (Sequence, numpy.ndarray)):
-        raise TypeError(f"maximise must be a bool or a sequence of bools, not {type(maximise).__name__}")
-    flags = list(maximise)
-    for flag in flags:
-        if not isinstance(flag, (bool, numpy.bool_)):
-            raise TypeError(f"maximise must be a bool or a sequence of bools, not one holding {flag!r}")
-    if len(flags) != objectives:
-        raise ValueError(f"maximise must hold one bool per objective, {objectives} here, not {len(flags)}")
-    return numpy.logical_not(numpy.array(flags, dtype=bool))
-
-
-def _as_front(points: numpy.typing.ArrayLike) -> numpy.ndarray:
-    """points as a float64 array; a view, not a copy, when it is one already."""
-    try:
-        return numpy.asarray(points, dtype=numpy.float64)
-    except ValueError as error:
-        message = _ragged_message(points)
-        if message is None:
-            raise
-        raise ValueError(message) from error
-
-
-def _ragged_message(points: object) -> str | None:
-    """The first point whose length differs from the first point's, or None."""
-    try:
-        lengths = [len(point) for point in points]  # type: ignore[attr-defined]
-    except TypeError:
-        return None
-    for index, length in enumerate(lengths[1:], start=2):
-        if length != lengths[0]:
-            return f"Point {index} has {_values(length)}, not the {lengths[0]} of point 1"
-    return None
-
-
-def _values(count: int) -> str:
-    return f"{count} value" if count == 1 else f"{count} values"
-
-
-_MAX_THREADS = 2**31 - 1
-
-
-def _flag(name: str, value: object) -> bool:
-    """value as a bool: True or False (NumPy's too), nothing else, so that
-    fast="yes" or fast=None is not quietly taken for True or False."""
-    if isinstance(value, (bool, numpy.bool_)):
-        return bool(value)
-    raise TypeError(f"{name} must be True or False, not {value!r}")
-
-
 def _whole_number(name: str, value: object, kind: str = "a whole number") -> int:
     """value as an int: a whole number (NumPy's too) that is not a bool, else
-    TypeError in the module's words, "<name> must be <kind>, not <value>"."""
+    TypeError in the module's words, "<name> must be <kind>, not <value>"
+    (the compiled part checks the other arguments in the same words)."""
     if not isinstance(value, (bool, numpy.bool_)):
         try:
             return operator.index(value)  # type: ignore[arg-type]
         except TypeError:
             pass
     raise TypeError(f"{name} must be {kind}, not {value!r}")
-
-
-def _thread_count(threads: object) -> int:
-    """The entry's thread count: 0 for all cores. Every bad value is refused
-    here, in these words, before the compiled part sees it."""
-    if threads is None:
-        return 0
-    count = _whole_number("threads", threads, "a whole number or None")
-    if count < 1:
-        raise ValueError(f"threads must be at least 1, or None for all cores, not {count}")
-    if count > _MAX_THREADS:
-        raise ValueError(f"threads must be at most {_MAX_THREADS}, not {count}")
-    return count

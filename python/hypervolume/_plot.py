@@ -94,7 +94,7 @@ def plot(
     >>> [p.get_gid() for p in ax.patches]
     ['dominated region']
     """
-    from . import _minimised_columns, contributions as exclusive_volumes, volume
+    from . import _core, contributions as exclusive_volumes, volume
 
     given = numpy.asarray(points, dtype=numpy.float64)
     if given.ndim == 1 and given.size == 0:
@@ -118,7 +118,7 @@ def plot(
         volume(given, reference, maximise=maximise)
         shares = None
     # -1 for a minimised objective: times sign, every objective is maximised.
-    sign = numpy.where(_minimised_columns(maximise, objectives), -1.0, 1.0)
+    sign = numpy.where(_core.minimised_columns(maximise, objectives), -1.0, 1.0)
 
     if ax is None:
         import matplotlib.pyplot as pyplot

@@ -86,8 +86,8 @@ std::vector<Column> columnsOf(SEXP x, std::int32_t& pointCount) {
   return columns;
 }
 
-// One logical per objective: true where it is minimised.
-std::vector<bool> minimisedColumns(SEXP maximise, std::int32_t valueCount) {
+// One flag per objective: true where it is minimised.
+std::unique_ptr<bool[]> minimisedColumns(SEXP maximise, std::int32_t valueCount) {
   const R_xlen_t given = Rf_xlength(maximise);
   if (TYPEOF(maximise) != LGLSXP || given == 0) {
     throw std::invalid_argument("maximise must be TRUE or FALSE, or one of them per objective");
@@ -96,8 +96,9 @@ std::vector<bool> minimisedColumns(SEXP maximise, std::int32_t valueCount) {
     throw std::invalid_argument("maximise must hold one logical per objective, " + std::to_string(valueCount) +
                                 " here, not " + std::to_string(given));
   }
-  std::vector<bool> minimised(static_cast<std::size_t>(valueCount));
-  for (std::size_t j = 0; j < minimised.size(); ++j) {
+  const std::size_t width = static_cast<std::size_t>(valueCount);
+  auto minimised = std::make_unique<bool[]>(width);
+  for (std::size_t j = 0; j < width; ++j) {
     const int value = LOGICAL(maximise)[given == 1 ? 0 : static_cast<R_xlen_t>(j)];
     if (value == NA_LOGICAL) throw std::invalid_argument("maximise must be TRUE or FALSE, not NA");
     minimised[j] = value == 0;
@@ -143,17 +144,15 @@ EntryFront entryFront(SEXP x, SEXP ref, SEXP maximise) {
     const Column given(ref);
     for (std::size_t j = 0; j < width; ++j) front.reference.push_back(given[j]);
   }
-  const std::vector<bool> minimised = minimisedColumns(maximise, front.valueCount);
+  front.minimised = minimisedColumns(maximise, front.valueCount);
   const std::size_t rows = static_cast<std::size_t>(front.pointCount);
   front.values = std::make_unique_for_overwrite<double[]>(rows * width);
   bool missing = false;
   for (std::size_t j = 0; j < width; ++j) {
-    front.minimised = front.minimised || minimised[j];
-    if (minimised[j]) front.reference[j] = -front.reference[j];
     for (std::size_t i = 0; i < rows; ++i) {
       const double value = columns[j][i];
       missing = missing || std::isnan(value);
-      front.values[i * width + j] = minimised[j] ? -value : value;
+      front.values[i * width + j] = value;
     }
   }
   if (missing || std::any_of(front.reference.begin(), front.reference.end(), [](double v) { return std::isnan(v); })) {

@@ -1,9 +1,10 @@
 // R's arguments as the library's entries take them. R keeps a matrix by
 // columns and a data frame as a list of columns, where the entries take a
-// front row by row: the one copy made here is that transposition, with the
-// minimised objectives negated on the way, as the command line negates
-// them right after reading. Every refusal is an exception for the caller's
-// R error, in the library's words where the library has them.
+// front row by row: the one copy made here is that transposition. The
+// minimised objectives go to the library as flags (Options::minimised),
+// which negates them and words its refusals and warnings for them. Every
+// refusal is an exception for the caller's R error, in the library's words
+// where the library has them.
 #pragma once
 
 #include <Rcpp.h>
@@ -20,7 +21,7 @@ struct EntryFront {
   std::vector<double> reference;     // valueCount values
   std::int32_t pointCount = 0;
   std::int32_t valueCount = 0;
-  bool minimised = false;  // some objective was negated: "below" the reference is "beyond" it to the caller
+  std::unique_ptr<bool[]> minimised;  // valueCount flags, set where an objective is minimised
 };
 
 // x, a numeric matrix or a data frame of numeric columns (one row a

@@ -28,40 +28,30 @@
 namespace hypervolume::r {
 namespace {
 
-Options optionsOf(SEXP fast, SEXP threads) {
+// The options of a computation on `front`, its objectives oriented as the
+// caller asked.
+Options optionsOf(const EntryFront& front, SEXP fast, SEXP threads) {
   Options options;
   options.engine = flag(fast, "fast") ? Engine::kFast : Engine::kStandard;
   options.threads = threadCount(threads);
+  options.minimised = front.minimised.get();
   return options;
 }
 
-// The library refuses contributions (and so selection) below the
-// reference; minimised objectives are measured negated, so to the caller
-// such points lie beyond.
-[[noreturn]] void rethrowInCallersTerms(const VolumeError& error, bool minimised) {
-  if (minimised) throw VolumeError(error.reason(), refusalMessage(error.reason(), true));
-  throw error;
-}
-
 // Runs compute(options) as runInterruptibly does, options.cancel set where
-// `interruptible`, its refusals in the caller's terms; then the warning
-// about points below the reference (with objectives minimised, and so
-// negated, beyond it), or NULL.
+// `interruptible`; then the library's warning about points beyond the
+// reference, or NULL.
 template <typename Compute>
 Rcpp::RObject computed(const EntryFront& front, const Options& options, bool interruptible, Compute compute) {
   runInterruptibly(interruptible, [&](const std::atomic<bool>* cancel) {
     Options own = options;
     own.cancel = cancel;
-    try {
-      compute(own);
-    } catch (const VolumeError& error) {
-      rethrowInCallersTerms(error, front.minimised);
-    }
+    compute(own);
   });
-  const std::int64_t below =
-      countBelowReference(front.values.get(), front.pointCount, front.valueCount, front.reference.data());
-  if (below == 0) return R_NilValue;
-  return Rf_mkString((front.minimised ? beyondReferenceWarning(below) : belowReferenceWarning(below)).c_str());
+  const std::string warning = referenceWarning(front.values.get(), front.pointCount, front.valueCount,
+                                               front.reference.data(), front.minimised.get());
+  if (warning.empty()) return R_NilValue;
+  return Rf_mkString(warning.c_str());
 }
 
 // Whether a computation that takes about a volume (per point, with
@@ -147,7 +137,7 @@ extern "C" {
 static SEXP volumeEntry(SEXP x, SEXP ref, SEXP maximise, SEXP fast, SEXP threads) {
   return entry([&] {
     const EntryFront front = entryFront(x, ref, maximise);
-    const Options options = optionsOf(fast, threads);
+    const Options options = optionsOf(front, fast, threads);
     double result = 0.0;
     const Rcpp::RObject warning = computed(front, options, mayTakeLongOn(front, false), [&](const Options& own) {
       result = frontVolume(front.values.get(), front.pointCount, front.valueCount, front.reference.data(), own);
@@ -162,7 +152,7 @@ static SEXP volumeEntry(SEXP x, SEXP ref, SEXP maximise, SEXP fast, SEXP threads
 static SEXP contributionsEntry(SEXP x, SEXP ref, SEXP maximise, SEXP fast, SEXP threads, SEXP names) {
   return entry([&] {
     const EntryFront front = entryFront(x, ref, maximise);
-    const Options options = optionsOf(fast, threads);
+    const Options options = optionsOf(front, fast, threads);
     Rcpp::NumericVector result(front.pointCount);
     double* const out = result.begin();
     std::int32_t least = -1;
@@ -188,7 +178,7 @@ static SEXP contributionsEntry(SEXP x, SEXP ref, SEXP maximise, SEXP fast, SEXP 
 static SEXP leastEntry(SEXP x, SEXP ref, SEXP maximise, SEXP fast, SEXP threads, SEXP names) {
   return entry([&] {
     const EntryFront front = entryFront(x, ref, maximise);
-    const Options options = optionsOf(fast, threads);
+    const Options options = optionsOf(front, fast, threads);
     LeastContributor least;
     const Rcpp::RObject warning = computed(front, options, mayTakeLongOn(front, true), [&](const Options& own) {
       least = leastContributor(front.values.get(), front.pointCount, front.valueCount, front.reference.data(), own);
@@ -217,6 +207,7 @@ static SEXP boundsEntry(SEXP x, SEXP ref, SEXP within, SEXP seconds, SEXP maximi
     const EntryFront front = entryFront(x, ref, maximise);
     Options options;
     options.threads = threadCount(threads);
+    options.minimised = front.minimised.get();
     VolumeBounds found;
     const Rcpp::RObject warning = computed(front, options, true, [&](const Options& own) {
       found = frontVolumeBounds(front.values.get(), front.pointCount, front.valueCount, front.reference.data(),
@@ -232,7 +223,7 @@ static SEXP selectEntry(SEXP x, SEXP k, SEXP ref, SEXP maximise, SEXP incrementa
     const EntryFront front = entryFront(x, ref, maximise);
     const std::int32_t keep = keepCount(k);
     const Greedy greedy = flag(incremental, "incremental") ? Greedy::kIncremental : Greedy::kDecremental;
-    const Options options = optionsOf(fast, threads);
+    const Options options = optionsOf(front, fast, threads);
     Selection selection;
     const Rcpp::RObject warning = computed(front, options, mayTakeLongOn(front, true), [&](const Options& own) {
       selection = selectPoints(front.values.get(), front.pointCount, front.valueCount, front.reference.data(), keep,

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "tasks/watch.h"
+#include <hypervolume/watch.h>
 
 namespace hypervolume::r {
 namespace {

@@ -11,6 +11,7 @@
 #include <hypervolume/hypervolume.h>
 #include <hypervolume/read.h>
 #include <hypervolume/select.h>
+#include <hypervolume/watch.h>
 
 // The library's insides stay its own: neither by a bare name nor by their
 // folder does a caller reach them.

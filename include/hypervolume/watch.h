@@ -1,7 +1,7 @@
 // A long computation on a thread of its own, while the calling thread
-// looks for its interpreter's interrupt (Ctrl-C, Esc): the shared part of
-// the Python and R bindings' runners, each of which brings its own look.
-// Internal to the library; header-only, since only the bindings use it.
+// looks for its interpreter's interrupt (Ctrl-C, Esc): for a binding that
+// must let its user stop a call that runs long. The Python and R bindings
+// use it, each with its own look for the interrupt. Header-only.
 #pragma once
 
 #include <atomic>
