@@ -56,8 +56,9 @@ struct BoundsLimits {
 // above the largest double gives an upper bound of infinity.
 //
 // Refused with VolumeError, where frontVolume measures by other rules: a
-// point below the reference point in some objective (its box reaches past
-// the reference point) and an infinite value or reference value. Throws
+// point below the reference point in some objective (above it in one that
+// options.minimised flags: its box reaches past the reference point) and an
+// infinite value or reference value. Throws
 // std::invalid_argument as frontVolume does and for a limit that is
 // negative or NaN, Cancelled once options.cancel is set, std::bad_alloc
 // when memory runs out. The division keeps every box still to measure, so

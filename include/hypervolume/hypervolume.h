@@ -9,9 +9,10 @@
 // call on a thread of its own while a binding looks for its user's
 // interrupt.
 //
-// Objectives are maximised and volumes are measured with absolute
-// differences from the reference point, which is expected to lie at or
-// below every point in every value. Two engines measure a front:
+// Objectives are maximised (unless Options::minimised says otherwise, see
+// below) and volumes are measured with absolute differences from the
+// reference point, which is expected to lie at or below every point in
+// every value. Two engines measure a front:
 // - the default one (Engine::kStandard) sorts the front, slices it on its
 //   last objective and, for every point, takes the part of its box that the
 //   points after it leave uncovered, recursing on one objective fewer down
@@ -205,7 +206,8 @@ double frontVolume(const double* values, std::int32_t pointCount, std::int32_t v
 // the first of them; -1 only for an empty front.
 //
 // A front with a point below the reference point in some objective is
-// refused with VolumeError (kBelowReferenceContributionMessage): by
+// refused with VolumeError (kBelowReferenceContributionMessage; where an
+// objective is minimised, kBeyondReferenceContributionMessage): by
 // absolute differences its boxes reach past the reference point, and a box
 // less the others clipped to it can exceed the whole volume. The volume of
 // such a front is measured as frontVolume states.

@@ -57,7 +57,8 @@ struct Selection {
 // volume measured first, so that one frontVolume refuses is refused in its
 // words (VolumeError); one with a point below the reference is then
 // refused as frontContributions refuses it
-// (kBelowReferenceContributionMessage), by either greedy: by
+// (kBelowReferenceContributionMessage, or its "beyond" where an objective
+// is minimised), by either greedy: by
 // absolute differences such a point's gain can exceed the whole volume.
 // An incremental gain is the candidate's contribution among the kept
 // points and itself, computed as frontContributions computes one (an
