@@ -159,7 +159,8 @@ TEST(Orientation, TheWarningCountsThePointsBeyondInTheMinimisedWords) {
   EXPECT_EQ(referenceWarning(rows, 3, 2, reference), belowReferenceWarning(2));
   const bool none[] = {false, false};
   EXPECT_EQ(referenceWarning(rows, 3, 2, reference, none), belowReferenceWarning(2));
-  std::vector<Point> records{{const_cast<double*>(rows)}, {const_cast<double*>(rows + 2)}, {const_cast<double*>(rows + 4)}};
+  double* const values = const_cast<double*>(rows);
+  std::vector<Point> records{{values}, {values + 2}, {values + 4}};
   Front front{3, 2, records.data()};
   EXPECT_EQ(referenceWarning(FrontList{1, &front}, reference, minimised), beyondReferenceWarning(2));
   EXPECT_EQ(referenceWarning(FrontList{1, &front}, nullptr), belowReferenceWarning(1));
