@@ -14,7 +14,6 @@ otherwise.
 
 from __future__ import annotations
 
-import operator
 import os
 import warnings
 from collections.abc import Sequence
@@ -382,12 +381,7 @@ def select(
     >>> hypervolume.select([[1, 5], [2, 4], [3, 3], [4, 2], [5, 1]], 2, greedy="incremental")
     array([0, 2])
     """
-    keep = _whole_number("k", k)
-    if keep < 1:
-        raise ValueError(f"k must be at least 1, not {keep}")
-    if greedy not in ("decremental", "incremental"):
-        raise ValueError(f'greedy must be "decremental" or "incremental", not {greedy!r}')
-    return _core.select(points, ref, maximise, min(keep, 2**31 - 1), greedy == "incremental", fast, threads)
+    return _core.select(points, k, ref, maximise, greedy, fast, threads)
 
 
 def bounds(
@@ -544,14 +538,3 @@ def read(
         warnings.warn(warning, RuntimeWarning, stacklevel=2)
     return fronts
 
-
-def _whole_number(name: str, value: object, kind: str = "a whole number") -> int:
-    """value as an int: a whole number (NumPy's too) that is not a bool, else
-    TypeError in the module's words, "<name> must be <kind>, not <value>"
-    (the compiled part checks the other arguments in the same words)."""
-    if not isinstance(value, (bool, numpy.bool_)):
-        try:
-            return operator.index(value)  # type: ignore[arg-type]
-        except TypeError:
-            pass
-    raise TypeError(f"{name} must be {kind}, not {value!r}")

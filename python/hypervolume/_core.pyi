@@ -34,10 +34,10 @@ def least_contributor(
 ) -> tuple[int, float]: ...
 def select(
     points: numpy.typing.ArrayLike,
+    k: object,
     ref: numpy.typing.ArrayLike | None,
     maximise: bool | Sequence[bool],
-    keep: int,
-    incremental: bool,
+    greedy: object,
     fast: object,
     threads: object,
     /,

@@ -442,10 +442,33 @@ py::tuple leastOfFront(const py::handle& points, const py::handle& ref, const py
   return py::make_tuple(least.index, least.contribution);
 }
 
+// The number of points to keep: a whole number from 1 on, capped at the
+// largest count the entries take (which keeps every point of any front).
+std::int32_t keepCountOf(const py::handle& k) {
+  const py::int_ keep = wholeNumber("k", k, "a whole number");
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(keep.ptr(), &overflow);
+  if (overflow < 0 || (overflow == 0 && value < 1)) throw py::value_error("k must be at least 1, not " + textOf(keep));
+  return overflow > 0 || value > kMaxCount ? static_cast<std::int32_t>(kMaxCount) : static_cast<std::int32_t>(value);
+}
+
+// Whether `greedy` names the incremental greedy ("incremental") or the
+// decremental one ("decremental"); anything else is refused.
+bool incrementalOf(const py::handle& greedy) {
+  for (const char* name : {"decremental", "incremental"}) {
+    const int equal = PyObject_RichCompareBool(greedy.ptr(), py::str(name).ptr(), Py_EQ);
+    if (equal < 0) throw py::error_already_set();
+    if (equal == 1) return name[0] == 'i';
+  }
+  throw py::value_error("greedy must be \"decremental\" or \"incremental\", not " + reprOf(greedy));
+}
+
 // The kept rows' indices, ascending.
-py::array_t<std::int64_t> select(const py::handle& points, const py::handle& ref, const py::handle& maximise,
-                                 std::int32_t keep, bool incremental, const py::handle& fast,
+py::array_t<std::int64_t> select(const py::handle& points, const py::handle& k, const py::handle& ref,
+                                 const py::handle& maximise, const py::handle& greedy, const py::handle& fast,
                                  const py::handle& threads) {
+  const std::int32_t keep = keepCountOf(k);
+  const bool incremental = incrementalOf(greedy);
   const Measured call = measured(points, ref, maximise, fast, threads);
   const EntryFront& front = call.front;
   Selection selection;
@@ -541,8 +564,8 @@ PYBIND11_MODULE(_core, module) {
              "least_contributor(points, ref, maximise, fast, threads): (index, contribution), as "
              "hypervolume.least_contributor gives them.");
   module.def("select", &hypervolume::select,
-             "select(points, ref, maximise, keep, incremental, fast, threads): the kept rows' indices, "
-             "ascending; keep checked by the package.");
+             "select(points, k, ref, maximise, greedy, fast, threads): the kept rows' indices, ascending, as "
+             "hypervolume.select gives them.");
   module.def("bounds", &hypervolume::bounds,
              "bounds(points, ref, maximise, within, seconds, threads): (lower, upper), as hypervolume.bounds "
              "gives them.");
