@@ -22,6 +22,22 @@ namespace {
 // What standard output holds before a run that starts at the size limit.
 constexpr rlim_t kSizeLimit = 4096;
 
+// mpirun's event loop may warn on its own standard error when a rank ends
+// with an error while the launcher still watches its descriptors ("[warn]
+// Epoll MOD(1) on fd 28 failed..."), more often on a loaded machine: the
+// launcher's noise, not the tool's output, so the comparisons drop it.
+std::string withoutLauncherWarnings(const std::string& err) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    std::size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(start, 13, "[warn] Epoll ") != 0) kept.append(err, start, end - start);
+    start = end;
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string fileText(const std::string& path) {
@@ -119,6 +135,7 @@ ToolResult runTool(const std::vector<std::string>& arguments, const RunLimits& l
   if (limits.stdoutPath.empty() && !limits.stdoutReaderGone) result.out = fileText(out.path());
   if (!filling.empty() && result.out.compare(0, filling.size(), filling) == 0) result.out.erase(0, filling.size());
   result.err = fileText(err.path());
+  if (!limits.launcher.empty()) result.err = withoutLauncherWarnings(result.err);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
