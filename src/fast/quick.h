@@ -64,13 +64,15 @@ struct QuickSpace {
     std::int32_t count;   // its rows
     std::int64_t top;     // where a sub-box's rows may start
     bool exact;           // whether the rows are exactly the members, clipped
-    int next;             // the next sub-box to measure; -1 before the pivot is chosen
+    int next;             // the next of its sub-boxes in `orders` to measure; -1 before the pivot is chosen
+    std::int8_t sides;    // its sub-boxes in `orders`
     double sum;           // the pivot's box plus the sub-boxes measured so far (on entry: the pivot's box)
     std::int32_t pivot;   // the pivot's row on entry, when known
   };
   std::unique_ptr<Frame[]> frames;          // per level
   std::unique_ptr<QuickTally[]> tallies;    // per level
   std::unique_ptr<std::int32_t[]> picked;   // the members of a box that reach into a sub-box
+  std::unique_ptr<std::uint8_t[]> orders;   // per level: the objectives of its sub-boxes, in the order taken
 };
 
 // The volume of the first d values of m rows, bounded by r; every value
