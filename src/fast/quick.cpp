@@ -17,8 +17,9 @@
 // between the box's upper corner and p first (see byWidestGap). The sub-box
 // taken first is the least clipped; those taken last are clipped in most
 // objectives, where more of their points fall under others and drop out
-// sooner. Taken so, the division makes a third to two thirds fewer boxes
-// than in the objectives' own order on every shape of bench/frontgen.
+// sooner. Taken so, the division makes a quarter to two thirds fewer
+// boxes than in the objectives' own order on the shapes of bench/frontgen
+// (as many on the curve).
 //
 // Why its bits depend on the set of points alone: the pivot is chosen by
 // volume, ties by the sweep order of the clipped values, and a sub-box's
@@ -103,10 +104,10 @@ int byWidestGap(int d, const double* upper, const double* pivot, Open open, std:
     gaps[count] = upper[j] - pivot[j];
     count += static_cast<int>(upper[j] > pivot[j]) & static_cast<int>(open(j));
   }
-  for (int taken = 1; taken < count; ++taken) {
-    const double gap = gaps[taken];
-    const std::uint8_t objective = order[taken];
-    int k = taken;
+  for (int next = 1; next < count; ++next) {  // insertion, so equal gaps keep their objectives' order
+    const double gap = gaps[next];
+    const std::uint8_t objective = order[next];
+    int k = next;
     for (; k > 0 && gap > gaps[k - 1]; --k) {
       gaps[k] = gaps[k - 1];
       order[k] = order[k - 1];
@@ -152,7 +153,7 @@ class Quick {
     const std::size_t n = stride();
     std::copy(lower, lower + n, lowerAt(0));
     std::copy(upper, upper + n, upperAt(0));
-    frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, -1, 0, 0.0, -1};
+    frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, 0, -1, 0.0, -1};
     tallies_[0] = Tally{};
     std::int32_t depth = 0;
     // A cancelled call stops at the next box of the top levels, each of
@@ -337,7 +338,7 @@ class Quick {
         std::int32_t count = 0;
         forEachMember(depth, [&](const double* q) { count += q[i] > limit; });
         if (count == 0) continue;
-        child = Frame{frame.list, frame.count, frame.top, false, -1, 0, 0.0, -1};
+        child = Frame{frame.list, frame.count, frame.top, false, 0, -1, 0.0, -1};
         return true;
       }
 
@@ -361,7 +362,7 @@ class Quick {
         continue;
       }
       if (start + static_cast<std::int64_t>(count) * width > listCapacity_) {
-        child = Frame{frame.list, frame.count, frame.top, false, -1, 0, 0.0, -1};
+        child = Frame{frame.list, frame.count, frame.top, false, 0, -1, 0.0, -1};
         return true;
       }
       double* out = lists_ + start;
@@ -385,7 +386,7 @@ class Quick {
         frame.sum = frame.sum + tripleVolume(out, best, bestVolume, childLower, childUpper, tallies_[depth]);
         continue;
       }
-      child = Frame{start, count, start + count * width, true, -1, 0, bestVolume, best};
+      child = Frame{start, count, start + count * width, true, 0, -1, bestVolume, best};
       return true;
     }
     return false;
@@ -446,13 +447,14 @@ class Quick {
       const int i = order[k];
       const bool first = others[0][i] > p[i];
       const bool second = others[1][i] > p[i];
-      if (first || second) {
-        std::copy(lower, lower + n, subLower);
-        std::copy(clippedUpper, clippedUpper + n, subUpper);
-        subLower[i] = p[i];
+      if (!first && !second) {
+        clippedUpper[i] = p[i];
+        continue;
       }
+      std::copy(lower, lower + n, subLower);
+      std::copy(clippedUpper, clippedUpper + n, subUpper);
+      subLower[i] = p[i];
       clippedUpper[i] = p[i];
-      if (!first && !second) continue;
       if (first != second) {
         sum = sum + clippedVolume(first ? others[0] : others[1], subLower, subUpper);
         tally.add(Tally{1, 1});
