@@ -305,9 +305,11 @@ TEST(QuickDivision, WorkOnTheSaggingSphereIsCountedAndBounded) {
   fast::QuickTally work;
   const auto volume = boundedQuickOf(points, origin, unbounded, work);
   ASSERT_TRUE(volume.has_value());
-  // A few points per box, as on the fronts that bulge.
+  // A few points per box, as on the fronts that bulge; and, with the
+  // sub-boxes taken widest gap first, under 500 boxes a point (about 760
+  // in the objectives' own order, 456 in this one).
   EXPECT_LT(work.rows, 4 * work.boxes);
-  EXPECT_LT(work.boxes, std::int64_t{400} * 1000);
+  EXPECT_LT(work.boxes, std::int64_t{400} * 500);
 
   std::vector<Values> shuffled = withCoveredAndRepeated(points);
   std::shuffle(shuffled.begin(), shuffled.end(), random);

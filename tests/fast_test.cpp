@@ -469,7 +469,8 @@ struct PinnedCase {
 };
 const PinnedCase kPinned[] = {
     {2, 50, 0x1.892b5eb154p-2},           {3, 200, 0x1.e05f36533a33fp-3}, {4, 200, 0x1.189a41c066955p-3},
-    {5, 100, 0x1.150f9b71200bap-4},       {7, 40, 0x1.bd16b8ad09c06p-7},
+    {5, 100, 0x1.150f9b71200b9p-4},       {6, 80, 0x1.259cd7b903cebp-5},
+    {7, 40, 0x1.bd16b8ad09c06p-7},        {10, 30, 0x1.1469967c0f0ebp-10},
 };
 
 TEST(FastVolume, PinnedBits) {

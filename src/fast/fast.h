@@ -59,7 +59,7 @@ struct FastVolume {
 // Keeps no state outside the call: every call allocates its own scratch
 // memory before it computes (linear in the number of points for up to four
 // objectives, at most points * (objectives^2 + 19 * objectives + 8)
-// doubles per thread beyond) and
+// doubles and points * objectives bytes per thread beyond) and
 // nothing while it computes; the recursion is as deep as the number of
 // objectives. Five objectives and more run on options.threads threads (0:
 // every core this process may run on) through the task driver, with the

@@ -6,12 +6,20 @@
 // into it (every value above `lower`), each clipped to `upper`. The pivot,
 // the clipped point of the largest volume in the box, covers [lower, p];
 // what the box holds beyond it falls into d disjoint sub-boxes, one per
-// objective i: objectives before i at most p's value (upper lowered to
-// p's), objective i above p's (lower raised to p's), the rest
-// as in the box. A point reaches into sub-box i exactly when its value i
-// exceeds p's, so every point that p covers drops out, and each sub-box is
-// measured the same way. The volume of the box is p's box plus the
-// sub-boxes' volumes, added in the order of the objectives.
+// objective i, taken in turn: objective i above p's value (lower raised to
+// p's), the objectives taken before i at most p's (upper lowered to p's),
+// the rest as in the box. A point reaches into sub-box i exactly when its
+// value i exceeds p's, so every point that p covers drops out, and each
+// sub-box is measured the same way. The volume of the box is p's box plus
+// the sub-boxes' volumes, added in the order they are taken.
+//
+// The order of the objectives is this project's own choice: the widest gap
+// between the box's upper corner and p first (see byWidestGap). The sub-box
+// taken first is the least clipped; those taken last are clipped in most
+// objectives, where more of their points fall under others and drop out
+// sooner. Taken so, the division makes a quarter to two thirds fewer
+// boxes than in the objectives' own order on the shapes of bench/frontgen
+// (as many on the curve).
 //
 // Why its bits depend on the set of points alone: the pivot is chosen by
 // volume, ties by the sweep order of the clipped values, and a sub-box's
@@ -38,6 +46,7 @@
 #include <optional>
 
 #include "box.h"
+#include "check.h"
 #include "tasks/cancel.h"
 #include "tasks/parallel.h"
 
@@ -49,6 +58,9 @@ std::size_t atLeastOne(std::int32_t count) { return static_cast<std::size_t>(std
 
 // Objectives up to which a box of three points is measured inline.
 constexpr int kMostInline = 16;
+
+// Objectives that the division takes (see QuickSpace).
+constexpr int kMostObjectives = 64;
 
 // Rows of values that the lists hold per point of the front: the front's
 // own and those of the sub-boxes on the way down. A sub-box's rows are at
@@ -73,6 +85,43 @@ using Frame = QuickSpace::Frame;
 
 using Tally = QuickTally;
 
+// The order in which a box with this pivot takes its sub-boxes: the
+// objectives `open` accepts where the box's upper corner lies beyond the
+// pivot, the widest gap upper - pivot first, the lowest objective first
+// among equal gaps; written to `order`, their number returned. Every path
+// of the division (a box's own rows, filtered rows, the boxes of two or
+// three points measured inline, the cut for threads) takes its sub-boxes
+// in this order, so a box's terms are the same whichever path measures
+// it. A gap never leaves the double range where the division's own boxes
+// do not: the upper corner is +inf, or an ancestor pivot's value whose box,
+// down to a lower corner at or below this pivot, was measured already.
+template <class Open>
+int byWidestGap(int d, const double* upper, const double* pivot, Open open, std::uint8_t* order) {
+  double gaps[kMostObjectives];
+  int count = 0;
+  for (int j = 0; j < d; ++j) {  // without a branch per objective
+    order[count] = static_cast<std::uint8_t>(j);
+    gaps[count] = upper[j] - pivot[j];
+    count += static_cast<int>(upper[j] > pivot[j]) & static_cast<int>(open(j));
+  }
+  for (int next = 1; next < count; ++next) {  // insertion, so equal gaps keep their objectives' order
+    const double gap = gaps[next];
+    const std::uint8_t objective = order[next];
+    int k = next;
+    for (; k > 0 && gap > gaps[k - 1]; --k) {
+      gaps[k] = gaps[k - 1];
+      order[k] = order[k - 1];
+    }
+    gaps[k] = gap;
+    order[k] = objective;
+  }
+  return count;
+}
+
+int byWidestGap(int d, const double* upper, const double* pivot, std::uint8_t* order) {
+  return byWidestGap(d, upper, pivot, [](int) { return true; }, order);
+}
+
 // The rule that bounds the division's work: true when the tally of a box
 // and the boxes below it reads more rows per box than the budget allows.
 bool overBudget(const Tally& tally, const QuickBudget& budget) {
@@ -92,6 +141,7 @@ class Quick {
         boxes_(space.boxes.get()),
         frames_(space.frames.get()),
         tallies_(space.tallies.get()),
+        orders_(space.orders.get()),
         d_(D > 0 ? D : d) {}
 
   // The volume of the box [lower, upper] holding the points of the first
@@ -103,7 +153,7 @@ class Quick {
     const std::size_t n = stride();
     std::copy(lower, lower + n, lowerAt(0));
     std::copy(upper, upper + n, upperAt(0));
-    frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, -1, 0.0, -1};
+    frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, 0, -1, 0.0, -1};
     tallies_[0] = Tally{};
     std::int32_t depth = 0;
     // A cancelled call stops at the next box of the top levels, each of
@@ -150,6 +200,7 @@ class Quick {
   double* lowerAt(std::int32_t depth) { return boxes_ + static_cast<std::size_t>(depth) * 3 * stride(); }
   double* upperAt(std::int32_t depth) { return lowerAt(depth) + stride(); }
   double* pivotAt(std::int32_t depth) { return lowerAt(depth) + 2 * stride(); }
+  std::uint8_t* orderAt(std::int32_t depth) { return orders_ + static_cast<std::size_t>(depth) * stride(); }
 
  public:
   int objectives() const { return D > 0 ? D : d_; }
@@ -199,8 +250,8 @@ class Quick {
   }
 
  private:
-  // Sets the pivot of the box of level `depth`, the frame's sum to its box
-  // and the next sub-box to the first. False when the box holds no point.
+  // Sets the pivot of the box of level `depth` and the frame's sum to its
+  // box. False when the box holds no point.
   // A box whose members are found by filtering gets its own rows, clipped,
   // where they fit.
   bool choosePivot(std::int32_t depth) {
@@ -240,15 +291,16 @@ class Quick {
         frame.exact = true;
       }
     }
-    frame.next = objectives();  // no sub-box, unless a pivot is found
     frame.sum = 0.0;
+    frame.next = 0;
+    frame.sides = 0;  // no sub-box, unless a pivot is found
     if (best == nullptr) return false;
     tallies_[depth] = Tally{members, 1};
     const int n = objectives();
     double* pivot = pivotAt(depth);
     for (int j = 0; j < n; ++j) pivot[j] = std::min(best[j], upper[j]);
     frame.sum = bestVolume;
-    frame.next = 0;
+    frame.sides = static_cast<std::int8_t>(byWidestGap(n, upper, pivot, orderAt(depth)));
     return true;
   }
 
@@ -256,23 +308,23 @@ class Quick {
   // more as level depth + 1, its rows clipped and its pivot found on the
   // way where they fit, and returns true; adds the volumes of the sub-boxes
   // of fewer points to the sum, with the terms the division would find for
-  // them. False when no sub-box is left.
+  // them. False when no sub-box is left. The box's upper corner is lowered
+  // to the pivot in each objective once its sub-box is taken.
   bool descend(std::int32_t depth) {
     Frame& frame = frames_[depth];
     const int n = objectives();
     const std::int64_t width = static_cast<std::int64_t>(stride());
     const double* lower = lowerAt(depth);
-    const double* upper = upperAt(depth);
+    double* upper = upperAt(depth);
     const double* pivot = pivotAt(depth);
-    for (int i = frame.next; i < n; ++i) {
-      if (!(upper[i] > pivot[i])) continue;
+    const std::uint8_t* order = orderAt(depth);
+    while (frame.next < frame.sides) {
+      const int i = order[frame.next++];
       double* childLower = lowerAt(depth + 1);
       double* childUpper = upperAt(depth + 1);
       const auto setBox = [&] {
-        for (int j = 0; j < n; ++j) {
-          childLower[j] = lower[j];
-          childUpper[j] = j < i ? pivot[j] : upper[j];
-        }
+        std::copy(lower, lower + n, childLower);
+        std::copy(upper, upper + n, childUpper);
         childLower[i] = pivot[i];
       };
       const double limit = pivot[i];
@@ -281,12 +333,12 @@ class Quick {
 
       if (!frame.exact) {
         setBox();
+        upper[i] = limit;
         // Members are found by filtering: the sub-box filters the same rows.
         std::int32_t count = 0;
         forEachMember(depth, [&](const double* q) { count += q[i] > limit; });
         if (count == 0) continue;
-        frame.next = i + 1;
-        child = Frame{frame.list, frame.count, frame.top, false, -1, 0.0, -1};
+        child = Frame{frame.list, frame.count, frame.top, false, 0, -1, 0.0, -1};
         return true;
       }
 
@@ -298,16 +350,19 @@ class Quick {
         picked[count] = k;
         count += rows[static_cast<std::int64_t>(k) * width + i] > limit;
       }
-      if (count == 0) continue;
+      if (count == 0) {
+        upper[i] = limit;
+        continue;
+      }
       setBox();
+      upper[i] = limit;
       if (count == 1) {
         frame.sum = frame.sum + clippedVolume(row(frame, picked[0]), childLower, childUpper);
         tallies_[depth].add(Tally{1, 1});
         continue;
       }
       if (start + static_cast<std::int64_t>(count) * width > listCapacity_) {
-        frame.next = i + 1;
-        child = Frame{frame.list, frame.count, frame.top, false, -1, 0.0, -1};
+        child = Frame{frame.list, frame.count, frame.top, false, 0, -1, 0.0, -1};
         return true;
       }
       double* out = lists_ + start;
@@ -331,18 +386,18 @@ class Quick {
         frame.sum = frame.sum + tripleVolume(out, best, bestVolume, childLower, childUpper, tallies_[depth]);
         continue;
       }
-      frame.next = i + 1;
-      child = Frame{start, count, start + count * width, true, -1, bestVolume, best};
+      child = Frame{start, count, start + count * width, true, 0, -1, bestVolume, best};
       return true;
     }
-    frame.next = n;
     return false;
   }
 
   // The volume of a sub-box of two clipped rows, as the division finds it:
   // the pivot's box, then for each objective where the other row reaches
-  // beyond the pivot, the other row's box in that sub-box. Its boxes and
-  // rows go to `tally`.
+  // beyond the pivot, in the division's order, the other row's box in that
+  // sub-box. Only the objectives where the other row reaches beyond the
+  // pivot are lowered to it (elsewhere the row is at or below it already).
+  // Its boxes and rows go to `tally`.
   double pairVolume(const double* rows, std::int32_t best, double bestVolume, const double* lower,
                     const double* upper, Tally& tally) const {
     const int n = objectives();
@@ -350,14 +405,15 @@ class Quick {
     const double* q = rows + (1 - best) * static_cast<std::int64_t>(stride());
     double sum = bestVolume;
     tally.add(Tally{2, 1});
-    for (int i = 0; i < n; ++i) {
-      if (!(q[i] > p[i])) continue;
+    std::uint8_t order[kMostObjectives];
+    const int sides = byWidestGap(n, upper, p, [&](int j) { return q[j] > p[j]; }, order);
+    double top[kMostObjectives];
+    std::copy(q, q + n, top);
+    for (int k = 0; k < sides; ++k) {
+      const int i = order[k];
       tally.add(Tally{1, 1});
-      sum = sum + boxProduct(n, [&](int j) {
-        const double top = j < i ? std::min(q[j], p[j]) : std::min(q[j], upper[j]);
-        const double bottom = j == i ? p[i] : lower[j];
-        return top - bottom;
-      });
+      sum = sum + boxProduct(n, [&](int j) { return top[j] - (j == i ? p[i] : lower[j]); });
+      top[i] = p[i];
     }
     return sum;
   }
@@ -380,16 +436,25 @@ class Quick {
     double subLower[kMostInline];
     double subUpper[kMostInline];
     double clipped[2 * kMostInline];
-    for (int i = 0; i < n; ++i) {
-      if (!(upper[i] > p[i])) continue;
+    double clippedUpper[kMostInline];
+    std::copy(upper, upper + n, clippedUpper);
+    // Every objective is taken in turn, also those where neither row
+    // reaches beyond the pivot: the upper corner that a sub-box of two rows
+    // gets orders its own sub-boxes.
+    std::uint8_t order[kMostObjectives];
+    const int sides = byWidestGap(n, upper, p, order);
+    for (int k = 0; k < sides; ++k) {
+      const int i = order[k];
       const bool first = others[0][i] > p[i];
       const bool second = others[1][i] > p[i];
-      if (!first && !second) continue;
-      for (int j = 0; j < n; ++j) {
-        subLower[j] = lower[j];
-        subUpper[j] = j < i ? p[j] : upper[j];
+      if (!first && !second) {
+        clippedUpper[i] = p[i];
+        continue;
       }
+      std::copy(lower, lower + n, subLower);
+      std::copy(clippedUpper, clippedUpper + n, subUpper);
       subLower[i] = p[i];
+      clippedUpper[i] = p[i];
       if (first != second) {
         sum = sum + clippedVolume(first ? others[0] : others[1], subLower, subUpper);
         tally.add(Tally{1, 1});
@@ -419,6 +484,7 @@ class Quick {
   double* boxes_;
   Frame* frames_;
   Tally* tallies_;
+  std::uint8_t* orders_;
   int d_;
 };
 
@@ -429,6 +495,8 @@ auto withObjectives(int d, F&& f) {
     case 6: return f(std::integral_constant<int, 6>{});
     case 7: return f(std::integral_constant<int, 7>{});
     case 8: return f(std::integral_constant<int, 8>{});
+    case 9: return f(std::integral_constant<int, 9>{});
+    case 10: return f(std::integral_constant<int, 10>{});
     default: return f(std::integral_constant<int, 0>{});
   }
 }
@@ -443,7 +511,10 @@ QuickSpace::QuickSpace(std::int32_t capacity_, int objectives_)
       boxes(new double[(atLeastOne(capacity_) + 2) * 3 * static_cast<std::size_t>(objectives_)]),
       frames(new Frame[atLeastOne(capacity_) + 2]),
       tallies(new QuickTally[atLeastOne(capacity_) + 2]),
-      picked(new std::int32_t[atLeastOne(capacity_)]) {}
+      picked(new std::int32_t[atLeastOne(capacity_)]),
+      orders(new std::uint8_t[(atLeastOne(capacity_) + 2) * static_cast<std::size_t>(objectives_)]) {
+  HYPERVOLUME_CHECK(objectives_ <= kMostObjectives);
+}
 
 // --- The top of the division on several threads ----------------------------------
 //
@@ -522,19 +593,22 @@ std::optional<double> onThreads(QuickSpace& space, std::int32_t m, int d, const 
         bestVolume = volume;
       }
     }
-    double pivot[64];
+    double pivot[kMostObjectives];
+    double clippedUpper[kMostObjectives];
     for (int j = 0; j < d; ++j) pivot[j] = std::min(best[j], upper[j]);
+    std::copy(upper, upper + d, clippedUpper);
     box.box = bestVolume;
     box.first = size;
-    for (int i = 0; i < d; ++i) {
-      if (!(upper[i] > pivot[i])) continue;
+    std::uint8_t order[kMostObjectives];
+    const int sides = byWidestGap(d, upper, pivot, order);
+    for (int side = 0; side < sides; ++side) {
+      const int i = order[side];
       double* childLower = lowerOf(size);
       double* childUpper = upperOf(size);
-      for (int j = 0; j < d; ++j) {
-        childLower[j] = lower[j];
-        childUpper[j] = j < i ? pivot[j] : upper[j];
-      }
+      std::copy(lower, lower + d, childLower);
+      std::copy(clippedUpper, clippedUpper + d, childUpper);
       childLower[i] = pivot[i];
+      clippedUpper[i] = pivot[i];
       std::int32_t points = 0;
       for (std::int32_t k = 0; k < m; ++k) {
         const double* q = rows + static_cast<std::size_t>(k) * n;
@@ -618,7 +692,7 @@ std::optional<double> divide(const Point* rows, std::int32_t m, int d, const dou
   if (work != nullptr) *work = QuickTally{};
   if (solid == 0) return 0.0;
   // Below a few tasks per thread the threads would cost more than they save.
-  if (threads > 1 && solid >= std::int64_t{kTasksPerThread} * threads && d <= 64) {
+  if (threads > 1 && solid >= std::int64_t{kTasksPerThread} * threads) {
     return withObjectives(d, [&](auto objectives) {
       return onThreads<decltype(objectives)::value>(space, solid, d, r, threads, progress, helpersLeftRange, budget,
                                                     work);

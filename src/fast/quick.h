@@ -50,8 +50,9 @@ struct QuickBudget {
 // way down (room for 16 * capacity rows, at least 4 * capacity beyond 2^25
 // doubles; a sub-box that finds no room filters the rows of a box above it
 // instead), and per level of the division (capacity + 2 levels) its box,
-// its pivot, its frame and its tally; capacity * (19 * objectives + 8)
-// doubles at most.
+// its pivot, the order of its sub-boxes, its frame and its tally;
+// capacity * (19 * objectives + 8) doubles and capacity * objectives bytes
+// at most.
 struct QuickSpace {
   QuickSpace(std::int32_t capacity, int objectives);
   std::int32_t capacity;
@@ -64,13 +65,15 @@ struct QuickSpace {
     std::int32_t count;   // its rows
     std::int64_t top;     // where a sub-box's rows may start
     bool exact;           // whether the rows are exactly the members, clipped
-    int next;             // the next sub-box to measure; -1 before the pivot is chosen
+    std::int8_t sides;    // its sub-boxes in `orders`
+    int next;             // the next of its sub-boxes in `orders` to measure; -1 before the pivot is chosen
     double sum;           // the pivot's box plus the sub-boxes measured so far (on entry: the pivot's box)
     std::int32_t pivot;   // the pivot's row on entry, when known
   };
   std::unique_ptr<Frame[]> frames;          // per level
   std::unique_ptr<QuickTally[]> tallies;    // per level
   std::unique_ptr<std::int32_t[]> picked;   // the members of a box that reach into a sub-box
+  std::unique_ptr<std::uint8_t[]> orders;   // per level: the objectives of its sub-boxes, in the order taken
 };
 
 // The volume of the first d values of m rows, bounded by r; every value
