@@ -408,7 +408,8 @@ class Quick {
     std::uint8_t order[kMostObjectives];
     const int sides = byWidestGap(n, upper, p, [&](int j) { return q[j] > p[j]; }, order);
     double top[kMostObjectives];
-    std::copy(q, q + n, top);
+    // A loop, not std::copy: g++ cannot bound n there and warns of an overflow.
+    for (int j = 0; j < n; ++j) top[j] = q[j];
     for (int k = 0; k < sides; ++k) {
       const int i = order[k];
       tally.add(Tally{1, 1});
