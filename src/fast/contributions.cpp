@@ -99,8 +99,8 @@ struct StripSpace {
 
 namespace {
 
-// The sweep over rows of `stride` values (x, y, and z when d is 3).
-// Staircase invariants: members have strictly increasing x and strictly
+// The sweep over rows of `stride` values (x, y, and z when d is 3), in
+// sweep order already when there are two. Staircase invariants: members have strictly increasing x and strictly
 // decreasing y by rank, as in staircase.h.
 class StripSweep {
  public:
@@ -186,54 +186,18 @@ class StripSweep {
     return volume.close(rz);
   }
 
- private:
-  // Two objectives: the same strips and cuts, all at the one level 1, in
-  // the same sweep order, so the same bits; but a point the sweep meets
-  // later never has a larger y, so the staircase only grows at its right
-  // end and is a stack by x, with no ranks to sort for.
+  // Two objectives, over rows of (x, y) in sweep order: the same strips
+  // and cuts, all at the one level 1, in the same sweep order, so the same
+  // bits; but a point the sweep meets later never has a larger y, so the
+  // staircase only grows at its right end and is a stack by x, with no
+  // ranks to sort for.
   double runTwo(std::int32_t m, unsigned char* dominated) {
     const std::size_t count = static_cast<std::size_t>(m);
-    if (!presorted_) {
-      // The rows copied in sweep order, so that the sweep reads them one
-      // after another; equal rows are interchangeable, so the bits are
-      // those of any sweep order.
-      std::vector<Row> rows(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        if (meter_ != nullptr && (i & kLookEvery) == 0) checkCancelled();
-        rows[i] = Row{y(static_cast<std::int32_t>(i)), static_cast<std::int32_t>(i)};
-      }
-      std::vector<Row> spare;
-      const Row* inOrderRows = sortInSweepOrder(rows, spare);
-      // The copies take a while on large fronts: the cancel flag is looked
-      // at between stretches of them, and their memory is taken as they
-      // fill it, not cleared first.
-      if (meter_ != nullptr) checkCancelled();
-      const auto sorted = std::make_unique_for_overwrite<double[]>(2 * count);
-      const auto index = std::make_unique_for_overwrite<std::int32_t[]>(count);
-      for (std::size_t k = 0; k < count; ++k) {
-        if (meter_ != nullptr && (k & kLookEvery) == 0) checkCancelled();
-        sorted[2 * k] = x(inOrderRows[k].index);
-        sorted[2 * k + 1] = inOrderRows[k].y;
-        index[k] = inOrderRows[k].index;
-      }
-      // Given back before the sweep, so that a large front holds less.
-      std::vector<Row>().swap(rows);
-      if (meter_ != nullptr) checkCancelled();
-      std::vector<Row>().swap(spare);
-      if (meter_ != nullptr) checkCancelled();
-      std::vector<double> out(count);
-      std::vector<unsigned char> covered(dominated != nullptr ? count : 0);
-      StripSweep inOrder(sorted.get(), 2, 2, r_, out.data(), space_, meter_);
-      inOrder.presorted_ = true;
-      const double volume = inOrder.runTwo(m, dominated != nullptr ? covered.data() : nullptr);
-      for (std::size_t k = 0; k < count; ++k) {
-        out_[index[k]] = out[k];
-        if (dominated != nullptr) dominated[index[k]] = covered[k];
-      }
-      return volume;
-    }
     space_.head.assign(count, -1);
     space_.pool.clear();
+    // A point's strips number one on a front, a few more where points it
+    // dominates cut into them: room for that, so the pool seldom grows.
+    space_.pool.reserve(count + count / 8);
     space_.freed = -1;
     for (std::int32_t i = 0; i < m; ++i) {
       out_[i] = 0.0;
@@ -290,48 +254,7 @@ class StripSweep {
     return volume.close(0.0);
   }
 
-  // A row's second value beside its place: 16 bytes for the sort to move,
-  // the first value read through the place where ties need it.
-  struct Row {
-    double y;
-    std::int32_t index;
-  };
-
-  // The rows by (y, x) descending: by radix on large fronts, the sort the
-  // two-objective volume uses, with a look at the meter between stretches.
-  // Returns rows' data or spare's, whichever holds them sorted.
-  const Row* sortInSweepOrder(std::vector<Row>& rows, std::vector<Row>& spare) {
-    const std::size_t count = rows.size();
-    if (count < kFewestForRadix) {
-      std::sort(rows.begin(), rows.end(),
-                [this](const Row& a, const Row& b) { return a.y != b.y ? a.y > b.y : x(a.index) > x(b.index); });
-      return rows.data();
-    }
-    spare.resize(count);
-    std::vector<std::uint32_t> histogram(kRadixDigits * kRadixBuckets);
-    // Each item's share of the sort's work, of the passes there may be.
-    const double item = kTwoObjectiveSortWork / (kRadixDigits + 2);
-    double worked = 0.0;
-    const double expected = static_cast<double>(count) * (1.0 + kTwoObjectiveSortWork);
-    const auto afterPass = [&](std::size_t items) {
-      if (meter_ != nullptr) meter_->advance(worked += static_cast<double>(items) * item, expected);
-    };
-    // By y alone, then each run of equal y by x: runs are short on fronts,
-    // so this takes half the passes of a sort by both keys.
-    Row* sorted = radixSort(rows.data(), spare.data(), count, histogram.data(),
-                            [](const Row& row) { return descendingKey(row.y); }, afterPass);
-    for (std::size_t from = 0; from < count;) {
-      std::size_t to = from + 1;
-      while (to < count && sorted[to].y == sorted[from].y) ++to;
-      if (to - from > 1) {
-        std::sort(sorted + from, sorted + to, [this](const Row& a, const Row& b) { return x(a.index) > x(b.index); });
-      }
-      from = to;
-    }
-    afterPass(count);
-    return sorted;
-  }
-
+ private:
   void prepare(std::int32_t m) {
     const std::size_t count = static_cast<std::size_t>(m);
     auto& order = space_.order;
@@ -462,9 +385,92 @@ class StripSweep {
   double* out_;
   StripSpace& space_;
   SweepMeter* meter_;
-  bool presorted_ = false;  // two objectives: the rows lie in sweep order
   double sortWork_ = 0.0;   // the sorts' work before the sweep, per point
 };
+
+// Two objectives: a row's second value beside its place, 16 bytes for the
+// sort to move; the first value is read through the place where ties need it.
+struct Row {
+  double y;
+  std::int32_t index;
+};
+
+// The rows by (y, x) descending: by radix on large fronts, the sort the
+// two-objective volume uses, with a look at the meter between stretches.
+// Returns rows' data or spare's, whichever holds them sorted.
+template <class XOf>
+const Row* sortInSweepOrder(std::vector<Row>& rows, std::vector<Row>& spare, XOf xOf, SweepMeter* meter) {
+  const std::size_t count = rows.size();
+  const auto byX = [&xOf](const Row& a, const Row& b) { return xOf(a.index) > xOf(b.index); };
+  if (count < kFewestForRadix) {
+    std::sort(rows.begin(), rows.end(), [&byX](const Row& a, const Row& b) { return a.y != b.y ? a.y > b.y : byX(a, b); });
+    return rows.data();
+  }
+  spare.resize(count);
+  std::vector<std::uint32_t> histogram(kRadixDigits * kRadixBuckets);
+  // Each item's share of the sort's work, of the passes there may be.
+  const double item = kTwoObjectiveSortWork / (kRadixDigits + 2);
+  double worked = 0.0;
+  const double expected = static_cast<double>(count) * (1.0 + kTwoObjectiveSortWork);
+  const auto afterPass = [&](std::size_t items) {
+    if (meter != nullptr) meter->advance(worked += static_cast<double>(items) * item, expected);
+  };
+  // By y alone, then each run of equal y by x: runs are short on fronts,
+  // so this takes half the passes of a sort by both keys.
+  Row* sorted = radixSort(rows.data(), spare.data(), count, histogram.data(),
+                          [](const Row& row) { return descendingKey(row.y); }, afterPass);
+  for (std::size_t from = 0; from < count;) {
+    std::size_t to = from + 1;
+    while (to < count && sorted[to].y == sorted[from].y) ++to;
+    if (to - from > 1) std::sort(sorted + from, sorted + to, byX);
+    from = to;
+  }
+  afterPass(count);
+  return sorted;
+}
+
+// The contributions of two objectives into out[index] (and dominated[index],
+// which may be null) for the rows' points, whose first values xOf(index)
+// gives, every value above the reference's; returns their volume. The rows
+// are copied in sweep order, (x, y) side by side, so that the sweep reads
+// them one after another; equal rows are interchangeable, so the bits are
+// those of any sweep order. Consumes the rows.
+template <class XOf>
+double twoObjectiveContributions(std::vector<Row>& rows, XOf xOf, const double* r, double* out,
+                                 unsigned char* dominated, StripSpace& space, SweepMeter* meter) {
+  const std::size_t count = rows.size();
+  if (count == 0) return 0.0;
+  if (count == 1) {
+    // What the sweep gives a lone point: its box.
+    const double v[2] = {xOf(rows[0].index), rows[0].y};
+    out[rows[0].index] = boxOf(v, 2, r);
+    if (dominated != nullptr) dominated[rows[0].index] = 0;
+    return out[rows[0].index];
+  }
+  std::vector<Row> spare;
+  const Row* sorted = sortInSweepOrder(rows, spare, xOf, meter);
+  // Given back before the sweep, so that a large front holds less.
+  std::vector<Row>().swap(sorted == rows.data() ? spare : rows);
+  // The copy takes a while on large fronts: the cancel flag is looked at
+  // between stretches of it, and its memory is taken as it fills it, not
+  // cleared first.
+  if (meter != nullptr) checkCancelled();
+  const auto inOrder = std::make_unique_for_overwrite<double[]>(2 * count);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (meter != nullptr && (k & kLookEvery) == 0) checkCancelled();
+    inOrder[2 * k] = xOf(sorted[k].index);
+    inOrder[2 * k + 1] = sorted[k].y;
+  }
+  const auto found = std::make_unique_for_overwrite<double[]>(count);
+  std::vector<unsigned char> covered(dominated != nullptr ? count : 0);
+  const double volume = StripSweep(inOrder.get(), 2, 2, r, found.get(), space, meter)
+                            .run(static_cast<std::int32_t>(count), dominated != nullptr ? covered.data() : nullptr);
+  for (std::size_t k = 0; k < count; ++k) {
+    out[sorted[k].index] = found[k];
+    if (dominated != nullptr) dominated[sorted[k].index] = covered[k];
+  }
+  return volume;
+}
 
 // Scratch memory of withoutTwiceCovered.
 struct FilterSpace {
@@ -554,7 +560,14 @@ class Contributions {
       out[0] = boxOf(values, d, r);
       return out[0];
     }
-    if (d <= 3) return StripSweep(values, d, d, r, out, strips_, meter).run(m, dominated);
+    if (d == 2) {
+      std::vector<Row> rows(static_cast<std::size_t>(m));
+      for (std::int32_t i = 0; i < m; ++i) rows[static_cast<std::size_t>(i)] = Row{values[2 * static_cast<std::size_t>(i) + 1], i};
+      return twoObjectiveContributions(
+          rows, [values](std::int32_t i) { return values[2 * static_cast<std::size_t>(i)]; }, r, out, dominated,
+          strips_, meter);
+    }
+    if (d == 3) return StripSweep(values, 3, 3, r, out, strips_, meter).run(m, dominated);
     if (d == 4) return contributions4(values, m, r, out, dominated, meter);
     return sweep(values, m, d, r, out, dominated);
   }
@@ -725,51 +738,84 @@ bool dominatedInFront(Front ps, std::int32_t i) {
   return false;
 }
 
+// A point that meets the reference in some objective covers nothing and
+// contributes 0; the sweeps see only the others, so such points change no
+// bit of theirs.
+bool aboveReference(const double* v, int d, const double* r) {
+  bool above = true;
+  for (int j = 0; j < d && above; ++j) above = v[j] > r[j];
+  return above;
+}
+
+// Two objectives: the sweep reads the records' values where they lie.
+void twoObjectiveFront(Front ps, const double* reference, double* contributions, unsigned char* dominated,
+                       SweepMeter& meter, StripSpace& space) {
+  std::vector<Row> rows;
+  rows.reserve(static_cast<std::size_t>(ps.pointCount));
+  for (std::int32_t i = 0; i < ps.pointCount; ++i) {
+    if ((static_cast<std::size_t>(i) & kLookEvery) == 0) checkCancelled();  // a copy of a large front takes a while
+    const double* v = ps.points[i].values;
+    if (aboveReference(v, 2, reference)) rows.push_back(Row{v[1], i});
+  }
+  if (rows.empty()) return;
+  twoObjectiveContributions(
+      rows, [points = ps.points](std::int32_t i) { return points[i].values[0]; }, reference, contributions, dominated,
+      space, &meter);
+}
+
+// Three objectives and more: the sweeps and the division read rows of
+// their own, copied side by side.
+void copiedFront(Front ps, const double* reference, double* contributions, unsigned char* dominated,
+                 SweepMeter& meter) {
+  const std::int32_t m = ps.pointCount;
+  const int d = ps.valueCount;
+  const std::size_t width = static_cast<std::size_t>(d);
+  std::vector<std::int32_t> solid;
+  std::vector<double> values;
+  solid.reserve(static_cast<std::size_t>(m));
+  values.reserve(static_cast<std::size_t>(m) * width);
+  for (std::int32_t i = 0; i < m; ++i) {
+    if ((static_cast<std::size_t>(i) & kLookEvery) == 0) checkCancelled();  // a copy of a large front takes a while
+    const double* v = ps.points[i].values;
+    if (!aboveReference(v, d, reference)) continue;
+    solid.push_back(i);
+    values.insert(values.end(), v, v + width);
+  }
+  const auto count = static_cast<std::int32_t>(solid.size());
+  std::vector<double> out(solid.size());
+  std::vector<unsigned char> solidDominated(solid.size());
+  // The quick division where the table names it, unless it gives up.
+  if (methodFor(kContributionMethods, d) != Method::kQuick ||
+      !quickContributions(values.data(), count, d, reference, out.data(), solidDominated.data())) {
+    Contributions(d).run(values.data(), count, d, reference, out.data(), solidDominated.data(), &meter);
+  }
+  for (std::size_t k = 0; k < solid.size(); ++k) {
+    contributions[solid[k]] = out[k];
+    dominated[static_cast<std::size_t>(solid[k])] = solidDominated[k];
+  }
+}
+
 bool computeContributions(Front ps, const double* reference, double* contributions, std::int32_t& least,
                           SweepMeter& meter) {
   const std::int32_t m = ps.pointCount;
   const int d = ps.valueCount;
-  const std::size_t width = static_cast<std::size_t>(d);
   std::vector<unsigned char> dominated(static_cast<std::size_t>(m), 0);
   if (d == 1) {
     std::vector<double> values(static_cast<std::size_t>(m));
     for (std::int32_t i = 0; i < m; ++i) values[static_cast<std::size_t>(i)] = ps.points[i].values[0];
     oneObjective(values.data(), m, reference, contributions, dominated.data());
   } else {
-    // A point that meets the reference in some objective covers nothing and
-    // contributes 0; the sweeps see only the others, so such points change
-    // no bit of theirs.
-    std::vector<std::int32_t> solid;
-    std::vector<double> values;
-    solid.reserve(static_cast<std::size_t>(m));
-    values.reserve(static_cast<std::size_t>(m) * width);
+    std::fill(contributions, contributions + m, 0.0);
+    if (d == 2) {
+      StripSpace space;
+      twoObjectiveFront(ps, reference, contributions, dominated.data(), meter, space);
+    } else {
+      copiedFront(ps, reference, contributions, dominated.data(), meter);
+    }
     for (std::int32_t i = 0; i < m; ++i) {
-      if ((static_cast<std::size_t>(i) & kLookEvery) == 0) checkCancelled();  // a copy of a large front takes a while
-      const double* v = ps.points[i].values;
-      contributions[i] = 0.0;
-      bool above = true;
-      for (int j = 0; j < d && above; ++j) above = v[j] > reference[j];
-      if (!above) continue;
-      solid.push_back(i);
-      values.insert(values.end(), v, v + width);
-    }
-    const auto count = static_cast<std::int32_t>(solid.size());
-    std::vector<double> out(solid.size());
-    std::vector<unsigned char> solidDominated(solid.size());
-    // The quick division where the table names it, unless it gives up.
-    if (methodFor(kContributionMethods, d) != Method::kQuick || !quickContributions(values.data(), count, d, reference, out.data(), solidDominated.data())) {
-      Contributions(d).run(values.data(), count, d, reference, out.data(), solidDominated.data(), &meter);
-    }
-    for (std::size_t k = 0; k < solid.size(); ++k) {
-      contributions[solid[k]] = out[k];
-      dominated[static_cast<std::size_t>(solid[k])] = solidDominated[k];
-    }
-    for (std::int32_t i = 0, k = 0; i < m; ++i) {
-      if (k < count && solid[static_cast<std::size_t>(k)] == i) {
-        ++k;
-        continue;
+      if (!aboveReference(ps.points[i].values, d, reference)) {
+        dominated[static_cast<std::size_t>(i)] = dominatedInFront(ps, i) ? 1 : 0;
       }
-      dominated[static_cast<std::size_t>(i)] = dominatedInFront(ps, i) ? 1 : 0;
     }
   }
   least = -1;
