@@ -14,10 +14,14 @@
 // columns along the third objective, and the two highest walls of a pair
 // cover every clipped point whose third value lies at or below the lower
 // one's. Such a point lies in two boxes besides its own, so it changes no
-// alone-region and contributes nothing; it is left out. One pass over the
-// kept points (kept in sweep order, the order of the lists the method
-// presorts) finds the walls, the coverings and the rest; on fronts the
-// sweep then meets a few dozen points whatever the front's size.
+// alone-region and contributes nothing; it is left out. The kept points
+// (in sweep order, the order of the lists the method presorts) keep their
+// cross-section values in columns, one array per objective, and at each
+// new point one pass over the columns without a branch finds every kept
+// point's wall heights and coverings, a short pass over those the walls
+// and the coverings, and a second pass without a branch the points above
+// the walls; on fronts the sweep then meets a few dozen points whatever
+// the front's size.
 //
 // Between two levels a kept point's contribution grows by its cross-section
 // contribution times the distance, added when that contribution changes. A
@@ -29,6 +33,7 @@
 #include "fast/contributions4.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <numeric>
@@ -51,13 +56,15 @@ struct Walls {
   double first = -std::numeric_limits<double>::infinity(), second = -std::numeric_limits<double>::infinity();
   std::int32_t firstAt = -1, secondAt = -1;
 
+  // A height of -inf is no wall: it is not offered.
   void offer(double height, std::int32_t at) {
-    if (firstAt < 0 || height > first) {
+    if (!(height > second)) return;
+    if (height > first) {
       second = first;
       secondAt = firstAt;
       first = height;
       firstAt = at;
-    } else if (secondAt < 0 || height > second) {
+    } else {
       second = height;
       secondAt = at;
     }
@@ -122,6 +129,7 @@ class Sweep {
   void add(std::int32_t p, Slabs& volume) {
     const double* pv = row(p);
     const double level = pv[kLower];
+    markAgainst(pv);
     Walls walls[kLower];
     // A kept point with p's cross-section stands for p (one of two equal
     // cross-sections covers what the other covers); the others count only
@@ -131,47 +139,29 @@ class Sweep {
     std::int32_t coverersOfP = 0;
     bool copy = false;
     covered_.clear();
-    clipped_.resize(kept_.size() * kLower);
-    at_.resize(kept_.size());
-    std::size_t taken = 0;
     for (std::size_t t = 0; t < kept_.size(); ++t) {
       const auto place = static_cast<std::int32_t>(t);
+      const double* against = against_.data() + t * kAgainst;
+      for (int j = 0; j < kLower; ++j) walls[j].offer(against[j], place);
+      const double covering = against[kLower];
+      if (covering == 0.0) continue;
       const double* av = kept_[t].v;
-      // Bit j: the kept point reaches p in objective j (beyond), or p
-      // reaches it (within).
-      const unsigned beyond = (av[0] >= pv[0] ? 1u : 0u) | (av[1] >= pv[1] ? 2u : 0u) | (av[2] >= pv[2] ? 4u : 0u);
-      const unsigned within = (av[0] <= pv[0] ? 1u : 0u) | (av[1] <= pv[1] ? 2u : 0u) | (av[2] <= pv[2] ? 4u : 0u);
-      double* c = clipped_.data() + taken * kLower;
-      for (int j = 0; j < kLower; ++j) c[j] = av[j] < pv[j] ? av[j] : pv[j];
-      if ((beyond & (beyond - 1)) != 0) {
-        // Beyond p in two objectives or three: a wall of the third.
-        for (int j = 0; j < kLower; ++j) {
-          const unsigned others = 7u & ~(1u << j);
-          if ((beyond & others) == others) walls[j].offer(c[j], place);
-        }
-      }
-      // The walls only rise: a point that those so far cover twice stays
-      // covered by the final ones, and never becomes one.
-      if (!twiceCovered(c, walls, place)) at_[taken++] = place;
-      if (beyond != 7u && within != 7u) continue;
-      const bool aCovers = beyond == 7u;
-      const bool pCovers = within == 7u;
+      const bool aCovers = covering != kPCovers;
+      const bool pCovers = covering != kCoversP;
       if (aCovers && dominated_ != nullptr && !std::equal(av, av + 4, pv)) dominated_[p] = 1;
       copy = copy || (aCovers && pCovers);
       if (aCovers && !pCovers) ++coverersOfP;
       if (pCovers) covered_.push_back(Covered{place, aCovers});
     }
-    at_.resize(taken);
     const bool keep = !copy && coverersOfP < 2;
     double gain = 0.0;
+    at_.clear();
     if (!copy && coverersOfP == 0) {
       gain = boxOf(pv, 3, r_);
-      if (!kept_.empty()) gain = std::max(0.0, gain - clippedContributions(walls));
+      if (!kept_.empty()) gain = std::max(0.0, gain - clippedContributions(pv, walls));
     } else if (keep && !kept_.empty()) {
       // Covered by one kept point, p still hides part of that point's box.
-      clippedContributions(walls);
-    } else {
-      at_.clear();
+      clippedContributions(pv, walls);
     }
     // Losses first, then the points p covers, which contribute 0 from here on.
     for (std::size_t k = 0; k < at_.size(); ++k) {
@@ -180,10 +170,10 @@ class Sweep {
       close(q.index, level);
       current_[static_cast<std::size_t>(q.index)] = std::max(0.0, current_[static_cast<std::size_t>(q.index)] - found_[k]);
     }
-    bool leaving = false;
+    std::size_t firstLeaving = kept_.size();
     for (const Covered& c : covered_) {
       Kept& q = kept_[static_cast<std::size_t>(c.at)];
-      if (keep && !c.mutual) leaving = ++q.coverers >= 2 || leaving;
+      if (keep && !c.mutual && ++q.coverers >= 2) firstLeaving = std::min(firstLeaving, static_cast<std::size_t>(c.at));
       if (!q.hidden) {
         close(q.index, level);
         current_[static_cast<std::size_t>(q.index)] = 0.0;
@@ -196,12 +186,54 @@ class Sweep {
       current_[pk] = gain;
       since_[pk] = level;
       kept_.push_back(Kept{{pv[0], pv[1], pv[2], pv[3]}, p, coverersOfP, coverersOfP > 0});
+      for (int j = 0; j < kLower; ++j) columns_[j].push_back(pv[j]);
     }
     // Points that two kept points strictly cover leave the kept points.
-    if (leaving) {
-      kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [](const Kept& q) { return q.coverers >= 2; }),
-                  kept_.end());
+    if (firstLeaving < kept_.size()) dropTwiceCovered(firstLeaving);
+  }
+
+  // What one pass over the kept points' columns, which the compiler runs
+  // several points a step, tells of each against p, in four values side by
+  // side: its heights as a wall of each objective j (its value clipped to
+  // p's, when it reaches p in both other objectives; -inf, no wall,
+  // otherwise), then whether it covers p in the cross-section (kCoversP),
+  // p covers it (kPCovers), both (their sum) or neither (0). Each condition
+  // is a comparison of doubles, and counts are small integers held as
+  // doubles, so that the pass compares and stores in one vector type; the
+  // pass over its results then offers every height, with no branch on
+  // which to offer.
+  static constexpr double kCoversP = 1.0, kPCovers = 2.0;
+  static constexpr std::size_t kAgainst = 4;
+  void markAgainst(const double* pv) {
+    const std::size_t n = kept_.size();
+    against_.resize(n * kAgainst);
+    const double *x = columns_[0].data(), *y = columns_[1].data(), *z = columns_[2].data();
+    double* out = against_.data();
+    constexpr double kNoWall = -std::numeric_limits<double>::infinity();
+    const double p0 = pv[0], p1 = pv[1], p2 = pv[2];
+    for (std::size_t t = 0; t < n; ++t) {
+      const double bx = x[t] >= p0 ? 1.0 : 0.0, by = y[t] >= p1 ? 1.0 : 0.0, bz = z[t] >= p2 ? 1.0 : 0.0;
+      const double within = (x[t] <= p0 ? 1.0 : 0.0) + (y[t] <= p1 ? 1.0 : 0.0) + (z[t] <= p2 ? 1.0 : 0.0);
+      const double cx = x[t] < p0 ? x[t] : p0, cy = y[t] < p1 ? y[t] : p1, cz = z[t] < p2 ? z[t] : p2;
+      out[kAgainst * t] = by + bz == 2.0 ? cx : kNoWall;
+      out[kAgainst * t + 1] = bx + bz == 2.0 ? cy : kNoWall;
+      out[kAgainst * t + 2] = bx + by == 2.0 ? cz : kNoWall;
+      out[kAgainst * t + 3] = (bx + by + bz == 3.0 ? kCoversP : 0.0) + (within == 3.0 ? kPCovers : 0.0);
     }
+  }
+
+  // The kept points from place `from` on, less those that two others
+  // strictly cover, in the same order.
+  void dropTwiceCovered(std::size_t from) {
+    std::size_t to = from;
+    for (std::size_t t = from; t < kept_.size(); ++t) {
+      if (kept_[t].coverers >= 2) continue;
+      kept_[to] = kept_[t];
+      for (auto& column : columns_) column[to] = column[t];
+      ++to;
+    }
+    kept_.resize(to);
+    for (auto& column : columns_) column.resize(to);
   }
 
   // Whether p covers the kept point at place t (covered_ is by place).
@@ -211,28 +243,36 @@ class Sweep {
     return found != covered_.end() && found->at == t;
   }
 
-  static bool twiceCovered(const double* c, const Walls (&walls)[kLower], std::int32_t place) {
-    const bool covered = (c[0] <= walls[0].second) | (c[1] <= walls[1].second) | (c[2] <= walls[2].second);
-    return covered && !(walls[0].isWall(place) || walls[1].isWall(place) || walls[2].isWall(place));
-  }
-
   // The losses of the kept points (into found_, by their places in at_)
   // and the volume of their boxes clipped to p's, from the clipped points
-  // that two walls do not both cover (see the opening comment), of those
-  // that the first pass took. Walls are never left out, so that every
-  // point left out has its two coverers in the sweep.
-  double clippedContributions(const Walls (&walls)[kLower]) {
-    std::size_t taken = 0;
-    for (std::size_t k = 0; k < at_.size(); ++k) {
-      const double* c = clipped_.data() + k * kLower;
-      if (twiceCovered(c, walls, at_[k])) continue;
-      std::copy(c, c + kLower, clipped_.begin() + static_cast<std::ptrdiff_t>(taken * kLower));
-      at_[taken++] = at_[k];
+  // that two walls do not both cover (see the opening comment): those
+  // above the second wall of every objective, and the walls themselves,
+  // which are never left out, so that every point left out has its two
+  // coverers in the sweep.
+  double clippedContributions(const double* pv, const Walls (&walls)[kLower]) {
+    const std::size_t n = kept_.size();
+    const double s0 = walls[0].second, s1 = walls[1].second, s2 = walls[2].second;
+    const double *x = columns_[0].data(), *y = columns_[1].data(), *z = columns_[2].data();
+    // A value clipped to p's lies above a wall's exactly when both do.
+    const bool pAbove = pv[0] > s0 && pv[1] > s1 && pv[2] > s2;
+    marks_.assign(n, 0.0);
+    for (std::size_t t = 0; t < n && pAbove; ++t) {
+      const double above = (x[t] > s0 ? 1.0 : 0.0) + (y[t] > s1 ? 1.0 : 0.0) + (z[t] > s2 ? 1.0 : 0.0);
+      marks_[t] = above == 3.0 ? 1.0 : 0.0;
     }
-    at_.resize(taken);
-    found_.resize(taken);
-    if (taken == 0) return 0.0;
-    return three_.run(clipped_.data(), static_cast<std::int32_t>(taken), r_, found_.data());
+    for (const Walls& w : walls) {
+      if (w.firstAt >= 0) marks_[static_cast<std::size_t>(w.firstAt)] = 1.0;
+      if (w.secondAt >= 0) marks_[static_cast<std::size_t>(w.secondAt)] = 1.0;
+    }
+    clipped_.clear();
+    for (std::size_t t = 0; t < n; ++t) {
+      if (marks_[t] == 0.0) continue;
+      at_.push_back(static_cast<std::int32_t>(t));
+      for (int j = 0; j < kLower; ++j) clipped_.push_back(columns_[j][t] < pv[j] ? columns_[j][t] : pv[j]);
+    }
+    found_.resize(at_.size());
+    if (at_.empty()) return 0.0;
+    return three_.run(clipped_.data(), static_cast<std::int32_t>(at_.size()), r_, found_.data());
   }
 
   struct Covered {
@@ -246,6 +286,9 @@ class Sweep {
   double* out_;
   unsigned char* dominated_;
   std::vector<Kept> kept_;        // in sweep order
+  std::vector<double> columns_[kLower];  // the kept points' cross-section values, objective by objective
+  std::vector<double> against_;          // per kept point, against the new one (markAgainst)
+  std::vector<double> marks_;            // per kept point: in the clipped points' sweep
   std::vector<double> current_;   // per point: its cross-section contribution
   std::vector<double> since_;     // per point: the level where `current_` last changed
   std::vector<Covered> covered_;  // by place
