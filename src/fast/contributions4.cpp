@@ -254,11 +254,13 @@ class Sweep {
     const double s0 = walls[0].second, s1 = walls[1].second, s2 = walls[2].second;
     const double *x = columns_[0].data(), *y = columns_[1].data(), *z = columns_[2].data();
     // A value clipped to p's lies above a wall's exactly when both do.
-    const bool pAbove = pv[0] > s0 && pv[1] > s1 && pv[2] > s2;
-    marks_.assign(n, 0.0);
-    for (std::size_t t = 0; t < n && pAbove; ++t) {
+    // When p's own values do not all lie above, no count reaches `needed`.
+    const double needed = pv[0] > s0 && pv[1] > s1 && pv[2] > s2 ? 3.0 : 4.0;
+    marks_.resize(n);
+    double* marks = marks_.data();
+    for (std::size_t t = 0; t < n; ++t) {
       const double above = (x[t] > s0 ? 1.0 : 0.0) + (y[t] > s1 ? 1.0 : 0.0) + (z[t] > s2 ? 1.0 : 0.0);
-      marks_[t] = above == 3.0 ? 1.0 : 0.0;
+      marks[t] = above == needed ? 1.0 : 0.0;
     }
     for (const Walls& w : walls) {
       if (w.firstAt >= 0) marks_[static_cast<std::size_t>(w.firstAt)] = 1.0;
