@@ -260,6 +260,8 @@ class StripSweep {
     auto& order = space_.order;
     order.resize(count);
     std::iota(order.begin(), order.end(), 0);
+    // Three objectives (two take runTwo): the comparisons unrolled.
+    constexpr int kObjectives = 3;
     const auto row = [this](std::int32_t i) { return values_ + static_cast<std::size_t>(i) * stride_; };
     // Each of the two sorts is half the sorts' work.
     sortWork_ = kThreeObjectiveSortWork;
@@ -269,7 +271,7 @@ class StripSweep {
       if (meter_ != nullptr) meter_->advance(worked += static_cast<double>(points) * sortWork_ / 2.0, expected);
     };
     sortInSteps(order.begin(), order.end(),
-                [&](std::int32_t a, std::int32_t b) { return sweepsBefore(row(a), row(b), d_); }, sorted);
+                [&](std::int32_t a, std::int32_t b) { return sweepsBefore(row(a), row(b), kObjectives); }, sorted);
     // Ranks by (x, y, z) ascending; of equal points the one the sweep takes
     // first ranks higher, so that it covers the later ones (staircase.h).
     space_.rank.resize(count);
@@ -281,7 +283,7 @@ class StripSweep {
         [&](std::int32_t a, std::int32_t b) {
           const double* u = row(a);
           const double* v = row(b);
-          for (int j = 0; j < d_; ++j) {
+          for (int j = 0; j < kObjectives; ++j) {
             if (u[j] != v[j]) return u[j] < v[j];
           }
           return space_.rank[static_cast<std::size_t>(a)] > space_.rank[static_cast<std::size_t>(b)];

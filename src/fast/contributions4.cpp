@@ -107,10 +107,9 @@ class Sweep {
   }
 
  private:
-  // A kept point's values and state, side by side, so that the passes at
-  // every new point read the kept points one record after another.
+  // A kept point's place and state; its cross-section values lie in the
+  // columns, at the same place.
   struct Kept {
-    double v[4];
     std::int32_t index;
     std::int32_t coverers;  // seen points that cover it in the cross-section
     bool hidden;            // covered in the cross-section: contributes 0
@@ -145,7 +144,7 @@ class Sweep {
       for (int j = 0; j < kLower; ++j) walls[j].offer(against[j], place);
       const double covering = against[kLower];
       if (covering == 0.0) continue;
-      const double* av = kept_[t].v;
+      const double* av = row(kept_[t].index);
       const bool aCovers = covering != kPCovers;
       const bool pCovers = covering != kCoversP;
       if (aCovers && dominated_ != nullptr && !std::equal(av, av + 4, pv)) dominated_[p] = 1;
@@ -185,7 +184,7 @@ class Sweep {
       const std::size_t pk = static_cast<std::size_t>(p);
       current_[pk] = gain;
       since_[pk] = level;
-      kept_.push_back(Kept{{pv[0], pv[1], pv[2], pv[3]}, p, coverersOfP, coverersOfP > 0});
+      kept_.push_back(Kept{p, coverersOfP, coverersOfP > 0});
       for (int j = 0; j < kLower; ++j) columns_[j].push_back(pv[j]);
     }
     // Points that two kept points strictly cover leave the kept points.
