@@ -69,7 +69,9 @@ struct IntegerCase {
   int count;
   int top;
 };
-const IntegerCase kIntegerFronts[] = {{12, 3}, {40, 4}, {60, 6}, {90, 8}};
+// The largest, where many kept points are hidden and leave as the sweep
+// goes on.
+const IntegerCase kIntegerFronts[] = {{12, 3}, {40, 4}, {60, 6}, {90, 8}, {300, 9}};
 
 TEST(FastContributions4, CountTheCellsAPointAloneReachesAsTheMethodBefore) {
   std::mt19937_64 random(43);

@@ -64,6 +64,71 @@ TEST(FastContributions, CountTheCellsAPointAloneReaches) {
   }
 }
 
+// Two objectives on fronts large enough for the radix sort of the sweep
+// order: thousands of small integers at and just below the line x + y = 60,
+// so that runs of equal values are long, most points repeat or are
+// dominated and some lie on the reference. Every contribution is still the
+// count of cells its point alone reaches, in every order of the points and
+// on every thread count, with the default engine's least.
+TEST(FastContributions, TwoObjectivesPastTheRadixSortCountTheCells) {
+  std::mt19937_64 random(53);
+  constexpr int kTop = 60;
+  for (const int count : {5000, 12000}) {
+    std::vector<Values> points;
+    for (int i = 0; i < count; ++i) {
+      const auto x = static_cast<int>(random() % (kTop + 1));
+      const int y = std::max(0, kTop - x - static_cast<int>(random() % 3));
+      points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    }
+    const Values origin(2, 0.0);
+    const std::vector<double> expected = bruteForceContributions(points, origin);
+    const Result standard = contributionsOf(points, origin, Engine::kStandard);
+    std::vector<std::size_t> order(points.size());
+    std::iota(order.begin(), order.end(), 0);
+    for (const int threads : {1, 4}) {
+      std::vector<Values> shuffled;
+      for (const std::size_t i : order) shuffled.push_back(points[i]);
+      const Result fast = contributionsOf(shuffled, origin, Engine::kFast, threads);
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        ASSERT_EQ(bits(fast.contributions[k]), bits(expected[order[k]]))
+            << count << " points on " << threads << " threads, point " << order[k];
+      }
+      if (threads == 1) {
+        EXPECT_EQ(fast.least, standard.least) << count << " points";
+      }
+      std::shuffle(order.begin(), order.end(), random);
+    }
+  }
+}
+
+// The same size on rounded values drawn from a few per objective: the bits
+// of every contribution are those of the front's own order in every other
+// order and on every thread count, and the default engine's within the
+// bound of the rounded fronts below.
+TEST(FastContributions, TwoObjectivesPastTheRadixSortKeepTheirBitsInEveryOrder) {
+  std::mt19937_64 random(59);
+  const std::vector<Values> points = mixedFront(random, 2, 6000, false);
+  const Values origin(2, 0.0);
+  const Result original = contributionsOf(points, origin, Engine::kFast);
+  const Result standard = contributionsOf(points, origin, Engine::kStandard);
+  const double volume = volumeOf(points, origin);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    ASSERT_NEAR(original.contributions[i], standard.contributions[i], 1e-12 * volume) << "point " << i;
+  }
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), 0);
+  for (const int threads : {1, 3}) {
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<Values> shuffled;
+    for (const std::size_t i : order) shuffled.push_back(points[i]);
+    const Result r = contributionsOf(shuffled, origin, Engine::kFast, threads);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      ASSERT_EQ(bits(r.contributions[k]), bits(original.contributions[order[k]]))
+          << hex(r.contributions[k]) << " against " << hex(original.contributions[order[k]]);
+    }
+  }
+}
+
 // Larger integer fronts, where the kept points of the sweeps come and go
 // and the clipped points are many enough to be filtered: against the
 // default engine, which is exact there too.
