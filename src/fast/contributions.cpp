@@ -399,17 +399,18 @@ struct Row {
 
 // The rows by (y, x) descending: by radix on large fronts, the sort the
 // two-objective volume uses, with a look at the meter between stretches.
-// Returns rows' data or spare's, whichever holds them sorted.
+// Returns rows' data or spare's, whichever holds them sorted; spare, as
+// many rows, is taken only by the radix sort, and filled before it is read.
 template <class XOf>
-const Row* sortInSweepOrder(std::vector<Row>& rows, std::vector<Row>& spare, XOf xOf, SweepMeter* meter) {
+const Row* sortInSweepOrder(std::vector<Row>& rows, std::unique_ptr<Row[]>& spare, XOf xOf, SweepMeter* meter) {
   const std::size_t count = rows.size();
   const auto byX = [&xOf](const Row& a, const Row& b) { return xOf(a.index) > xOf(b.index); };
   if (count < kFewestForRadix) {
     std::sort(rows.begin(), rows.end(), [&byX](const Row& a, const Row& b) { return a.y != b.y ? a.y > b.y : byX(a, b); });
     return rows.data();
   }
-  spare.resize(count);
-  std::vector<std::uint32_t> histogram(kRadixDigits * kRadixBuckets);
+  spare = std::make_unique_for_overwrite<Row[]>(count);
+  const auto histogram = std::make_unique_for_overwrite<std::uint32_t[]>(kRadixDigits * kRadixBuckets);
   // Each item's share of the sort's work, of the passes there may be.
   const double item = kTwoObjectiveSortWork / (kRadixDigits + 2);
   double worked = 0.0;
@@ -419,7 +420,7 @@ const Row* sortInSweepOrder(std::vector<Row>& rows, std::vector<Row>& spare, XOf
   };
   // By y alone, then each run of equal y by x: runs are short on fronts,
   // so this takes half the passes of a sort by both keys.
-  Row* sorted = radixSort(rows.data(), spare.data(), count, histogram.data(),
+  Row* sorted = radixSort(rows.data(), spare.get(), count, histogram.get(),
                           [](const Row& row) { return descendingKey(row.y); }, afterPass);
   for (std::size_t from = 0; from < count;) {
     std::size_t to = from + 1;
@@ -449,10 +450,14 @@ double twoObjectiveContributions(std::vector<Row>& rows, XOf xOf, const double* 
     if (dominated != nullptr) dominated[rows[0].index] = 0;
     return out[rows[0].index];
   }
-  std::vector<Row> spare;
+  std::unique_ptr<Row[]> spare;
   const Row* sorted = sortInSweepOrder(rows, spare, xOf, meter);
   // Given back before the sweep, so that a large front holds less.
-  std::vector<Row>().swap(sorted == rows.data() ? spare : rows);
+  if (sorted == rows.data()) {
+    spare.reset();
+  } else {
+    std::vector<Row>().swap(rows);
+  }
   // The copy takes a while on large fronts: the cancel flag is looked at
   // between stretches of it, and its memory is taken as it fills it, not
   // cleared first.
