@@ -48,6 +48,53 @@ namespace {
 
 constexpr int kLower = 3;  // values of the cross-section
 
+// The passes over the kept points' columns write comparisons and choices
+// between values, never a sum that rounds, so they give the same bits at
+// any vector width: on x86-64 they are built twice, and the wider build
+// runs where the processor has it (four points a step instead of two).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define HYPERVOLUME_COLUMN_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define HYPERVOLUME_COLUMN_PASS
+#endif
+
+// What a kept point is to the new point p (see Sweep::markAgainst).
+constexpr double kCoversP = 1.0, kPCovers = 2.0;
+constexpr std::size_t kAgainst = 4;
+
+// For each of n kept points with cross-section values x[t], y[t], z[t]:
+// out[4t + j], its height as a wall of objective j (its value clipped to
+// p's, when it reaches p in both other objectives; -inf, no wall,
+// otherwise), and out[4t + 3], whether it covers p (kCoversP), p covers it
+// (kPCovers), both (their sum) or neither (0). Every condition is a
+// comparison of doubles and every count a small integer held as a double,
+// so that the compiler runs the loop in one vector type.
+HYPERVOLUME_COLUMN_PASS
+void markAgainstColumns(const double* x, const double* y, const double* z, std::size_t n, double p0, double p1,
+                        double p2, double* out) {
+  constexpr double kNoWall = -std::numeric_limits<double>::infinity();
+  for (std::size_t t = 0; t < n; ++t) {
+    const double bx = x[t] >= p0 ? 1.0 : 0.0, by = y[t] >= p1 ? 1.0 : 0.0, bz = z[t] >= p2 ? 1.0 : 0.0;
+    const double within = (x[t] <= p0 ? 1.0 : 0.0) + (y[t] <= p1 ? 1.0 : 0.0) + (z[t] <= p2 ? 1.0 : 0.0);
+    const double cx = x[t] < p0 ? x[t] : p0, cy = y[t] < p1 ? y[t] : p1, cz = z[t] < p2 ? z[t] : p2;
+    out[kAgainst * t] = by + bz == 2.0 ? cx : kNoWall;
+    out[kAgainst * t + 1] = bx + bz == 2.0 ? cy : kNoWall;
+    out[kAgainst * t + 2] = bx + by == 2.0 ? cz : kNoWall;
+    out[kAgainst * t + 3] = (bx + by + bz == 3.0 ? kCoversP : 0.0) + (within == 3.0 ? kPCovers : 0.0);
+  }
+}
+
+// marks[t] = 1 where x[t], y[t] and z[t] all lie above s0, s1 and s2 and
+// `needed` is 3 (4 marks none), else 0.
+HYPERVOLUME_COLUMN_PASS
+void markAboveColumns(const double* x, const double* y, const double* z, std::size_t n, double s0, double s1,
+                      double s2, double needed, double* marks) {
+  for (std::size_t t = 0; t < n; ++t) {
+    const double above = (x[t] > s0 ? 1.0 : 0.0) + (y[t] > s1 ? 1.0 : 0.0) + (z[t] > s2 ? 1.0 : 0.0);
+    marks[t] = above == needed ? 1.0 : 0.0;
+  }
+}
+
 // For one pair of objectives, the two highest walls: kept points at or
 // beyond p in both, by their third value clipped to p's; the first met
 // wins a tie.
@@ -191,34 +238,14 @@ class Sweep {
     if (firstLeaving < kept_.size()) dropTwiceCovered(firstLeaving);
   }
 
-  // What one pass over the kept points' columns, which the compiler runs
-  // several points a step, tells of each against p, in four values side by
-  // side: its heights as a wall of each objective j (its value clipped to
-  // p's, when it reaches p in both other objectives; -inf, no wall,
-  // otherwise), then whether it covers p in the cross-section (kCoversP),
-  // p covers it (kPCovers), both (their sum) or neither (0). Each condition
-  // is a comparison of doubles, and counts are small integers held as
-  // doubles, so that the pass compares and stores in one vector type; the
+  // What the kept points are to p, in against_ (markAgainstColumns): the
   // pass over its results then offers every height, with no branch on
   // which to offer.
-  static constexpr double kCoversP = 1.0, kPCovers = 2.0;
-  static constexpr std::size_t kAgainst = 4;
   void markAgainst(const double* pv) {
     const std::size_t n = kept_.size();
     against_.resize(n * kAgainst);
-    const double *x = columns_[0].data(), *y = columns_[1].data(), *z = columns_[2].data();
-    double* out = against_.data();
-    constexpr double kNoWall = -std::numeric_limits<double>::infinity();
-    const double p0 = pv[0], p1 = pv[1], p2 = pv[2];
-    for (std::size_t t = 0; t < n; ++t) {
-      const double bx = x[t] >= p0 ? 1.0 : 0.0, by = y[t] >= p1 ? 1.0 : 0.0, bz = z[t] >= p2 ? 1.0 : 0.0;
-      const double within = (x[t] <= p0 ? 1.0 : 0.0) + (y[t] <= p1 ? 1.0 : 0.0) + (z[t] <= p2 ? 1.0 : 0.0);
-      const double cx = x[t] < p0 ? x[t] : p0, cy = y[t] < p1 ? y[t] : p1, cz = z[t] < p2 ? z[t] : p2;
-      out[kAgainst * t] = by + bz == 2.0 ? cx : kNoWall;
-      out[kAgainst * t + 1] = bx + bz == 2.0 ? cy : kNoWall;
-      out[kAgainst * t + 2] = bx + by == 2.0 ? cz : kNoWall;
-      out[kAgainst * t + 3] = (bx + by + bz == 3.0 ? kCoversP : 0.0) + (within == 3.0 ? kPCovers : 0.0);
-    }
+    markAgainstColumns(columns_[0].data(), columns_[1].data(), columns_[2].data(), n, pv[0], pv[1], pv[2],
+                       against_.data());
   }
 
   // The kept points from place `from` on, less those that two others
@@ -251,16 +278,12 @@ class Sweep {
   double clippedContributions(const double* pv, const Walls (&walls)[kLower]) {
     const std::size_t n = kept_.size();
     const double s0 = walls[0].second, s1 = walls[1].second, s2 = walls[2].second;
-    const double *x = columns_[0].data(), *y = columns_[1].data(), *z = columns_[2].data();
     // A value clipped to p's lies above a wall's exactly when both do.
-    // When p's own values do not all lie above, no count reaches `needed`.
+    // When p's own values do not all lie above, no point is marked.
     const double needed = pv[0] > s0 && pv[1] > s1 && pv[2] > s2 ? 3.0 : 4.0;
     marks_.resize(n);
-    double* marks = marks_.data();
-    for (std::size_t t = 0; t < n; ++t) {
-      const double above = (x[t] > s0 ? 1.0 : 0.0) + (y[t] > s1 ? 1.0 : 0.0) + (z[t] > s2 ? 1.0 : 0.0);
-      marks[t] = above == needed ? 1.0 : 0.0;
-    }
+    markAboveColumns(columns_[0].data(), columns_[1].data(), columns_[2].data(), n, s0, s1, s2, needed,
+                     marks_.data());
     for (const Walls& w : walls) {
       if (w.firstAt >= 0) marks_[static_cast<std::size_t>(w.firstAt)] = 1.0;
       if (w.secondAt >= 0) marks_[static_cast<std::size_t>(w.secondAt)] = 1.0;
