@@ -71,8 +71,10 @@ constexpr std::size_t kLookEvery = (std::size_t{1} << 16) - 1;
 // radix sort; the sort's work, in points swept.
 constexpr std::size_t kFewestForRadix = std::size_t{1} << 12;
 constexpr double kTwoObjectiveSortWork = 1.0;
-// Three objectives: the two sorts' work, in points swept.
+// Three objectives: the two sorts' work, in points swept; up to this many
+// points they sort copies of the values, without a look at the meter.
 constexpr double kThreeObjectiveSortWork = 1.0;
+constexpr std::size_t kFewForKeyedSorts = 1024;
 
 }  // namespace
 
@@ -80,6 +82,13 @@ constexpr double kThreeObjectiveSortWork = 1.0;
 struct Strip {
   double left, right, low, start;
   std::int32_t next;  // the point's next strip to the right, or -1
+};
+
+// A point's three values beside its place, for the sorts of a few points.
+struct KeyedPoint {
+  double v[3];
+  std::int32_t at;    // the point
+  std::int32_t rank;  // its place in the sweep order, for the second sort
 };
 
 // Scratch memory of the three-objective sweep, kept between the calls one
@@ -92,6 +101,7 @@ struct StripSpace {
   std::vector<std::int32_t> head;    // per point: its leftmost strip, or -1
   std::vector<Strip> pool;
   std::vector<Strip> own;  // a new point's strips, left to right
+  std::vector<KeyedPoint> keyed;
   std::int32_t freed = -1;
   std::unique_ptr<RankSet> staircase;  // ranks of the points that no other seen point covers in x and y
   std::int32_t capacity = 0;
@@ -270,26 +280,31 @@ class StripSweep {
     const auto sorted = [&](std::size_t points) {
       if (meter_ != nullptr) meter_->advance(worked += static_cast<double>(points) * sortWork_ / 2.0, expected);
     };
-    sortInSteps(order.begin(), order.end(),
-                [&](std::int32_t a, std::int32_t b) { return sweepsBefore(row(a), row(b), kObjectives); }, sorted);
-    // Ranks by (x, y, z) ascending; of equal points the one the sweep takes
-    // first ranks higher, so that it covers the later ones (staircase.h).
-    space_.rank.resize(count);
-    for (std::size_t k = 0; k < count; ++k) space_.rank[static_cast<std::size_t>(order[k])] = static_cast<std::int32_t>(k);
-    auto& byRank = space_.byRank;
-    byRank.assign(order.begin(), order.end());
-    sortInSteps(
-        byRank.begin(), byRank.end(),
-        [&](std::int32_t a, std::int32_t b) {
-          const double* u = row(a);
-          const double* v = row(b);
-          for (int j = 0; j < kObjectives; ++j) {
-            if (u[j] != v[j]) return u[j] < v[j];
-          }
-          return space_.rank[static_cast<std::size_t>(a)] > space_.rank[static_cast<std::size_t>(b)];
-        },
-        sorted);
-    for (std::size_t k = 0; k < count; ++k) space_.rank[static_cast<std::size_t>(byRank[k])] = static_cast<std::int32_t>(k);
+    if (count <= kFewForKeyedSorts) {
+      sortFew(count);
+    } else {
+      sortInSteps(order.begin(), order.end(),
+                  [&](std::int32_t a, std::int32_t b) { return sweepsBefore(row(a), row(b), kObjectives); }, sorted);
+      // Ranks by (x, y, z) ascending; of equal points the one the sweep
+      // takes first ranks higher, so that it covers the later ones
+      // (staircase.h).
+      space_.rank.resize(count);
+      for (std::size_t k = 0; k < count; ++k) space_.rank[static_cast<std::size_t>(order[k])] = static_cast<std::int32_t>(k);
+      auto& byRank = space_.byRank;
+      byRank.assign(order.begin(), order.end());
+      sortInSteps(
+          byRank.begin(), byRank.end(),
+          [&](std::int32_t a, std::int32_t b) {
+            const double* u = row(a);
+            const double* v = row(b);
+            for (int j = 0; j < kObjectives; ++j) {
+              if (u[j] != v[j]) return u[j] < v[j];
+            }
+            return space_.rank[static_cast<std::size_t>(a)] > space_.rank[static_cast<std::size_t>(b)];
+          },
+          sorted);
+    }
+    for (std::size_t k = 0; k < count; ++k) space_.rank[static_cast<std::size_t>(space_.byRank[k])] = static_cast<std::int32_t>(k);
     if (space_.capacity < m || !space_.staircase) {
       space_.staircase = std::make_unique<RankSet>(m);
       space_.capacity = m;
@@ -297,6 +312,37 @@ class StripSweep {
     space_.head.assign(count, -1);
     space_.pool.clear();
     space_.freed = -1;
+  }
+
+  // The two sorts of prepare for a few points, as the three-objective
+  // sweeps one objective up call it at every point: on copies of the
+  // values beside the places, so that a comparison reads one record of
+  // each point. The same orders (equal points, which are interchangeable,
+  // aside), and no look at the meter, which these few points need not.
+  void sortFew(std::size_t count) {
+    using Keyed = KeyedPoint;
+    auto& keyed = space_.keyed;
+    keyed.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double* v = values_ + k * stride_;
+      keyed[k] = Keyed{{v[0], v[1], v[2]}, static_cast<std::int32_t>(k), 0};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return sweepsBefore(a.v, b.v, 3); });
+    space_.rank.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      space_.order[k] = keyed[k].at;
+      keyed[k].rank = static_cast<std::int32_t>(k);
+    }
+    // By (x, y, z) ascending; of equal points the one the sweep takes
+    // first ranks higher, so that it covers the later ones (staircase.h).
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      for (int j = 0; j < 3; ++j) {
+        if (a.v[j] != b.v[j]) return a.v[j] < b.v[j];
+      }
+      return a.rank > b.rank;
+    });
+    space_.byRank.resize(count);
+    for (std::size_t k = 0; k < count; ++k) space_.byRank[k] = keyed[k].at;
   }
 
   std::int32_t take(const Strip& strip) {
