@@ -129,6 +129,43 @@ TEST(FastContributions, TwoObjectivesPastTheRadixSortKeepTheirBitsInEveryOrder) 
   }
 }
 
+// A staircase on which no point covers or ties with another takes a pass
+// of its own; points in the shadow of two others send the same front
+// through the strip sweep without changing any point's alone-region. The
+// two give every point the same bits, and the shadows exactly 0.
+TEST(FastContributions, TwoObjectivesStrictStaircaseAsTheStripSweep) {
+  std::mt19937_64 random(61);
+  std::uniform_real_distribution<double> angle(0.0, 1.5707963267948966);
+  for (const int count : {30, 6000}) {
+    std::vector<double> angles(static_cast<std::size_t>(count));
+    for (double& a : angles) a = angle(random);
+    std::sort(angles.begin(), angles.end());
+    std::vector<Values> staircase;
+    for (const double a : angles) staircase.push_back({std::cos(a), std::sin(a)});
+    std::vector<Values> shadowed = staircase;
+    // Between every seventh pair of neighbours but one: below the left
+    // one's x and the right one's y.
+    for (std::size_t k = 0; k + 2 < staircase.size(); k += 7) {
+      shadowed.push_back({staircase[k + 2][0], staircase[k][1]});
+    }
+    std::shuffle(staircase.begin(), staircase.end(), random);
+    std::vector<Values> mixed = staircase;
+    mixed.insert(mixed.end(), shadowed.begin() + count, shadowed.end());
+    const Values origin(2, 0.0);
+    const Result alone = contributionsOf(staircase, origin, Engine::kFast);
+    const Result swept = contributionsOf(mixed, origin, Engine::kFast);
+    for (std::size_t i = 0; i < staircase.size(); ++i) {
+      ASSERT_EQ(bits(alone.contributions[i]), bits(swept.contributions[i]))
+          << count << " points, point " << i << ": " << hex(alone.contributions[i]) << " against "
+          << hex(swept.contributions[i]);
+    }
+    for (std::size_t i = staircase.size(); i < mixed.size(); ++i) {
+      ASSERT_EQ(bits(swept.contributions[i]), bits(0.0)) << count << " points, shadow " << i;
+    }
+    EXPECT_EQ(alone.least, swept.least) << count << " points";
+  }
+}
+
 // Larger integer fronts, where the kept points of the sweeps come and go
 // and the clipped points are many enough to be filtered: against the
 // default engine, which is exact there too.

@@ -478,6 +478,40 @@ const Row* sortInSweepOrder(std::vector<Row>& rows, std::unique_ptr<Row[]>& spar
   return sorted;
 }
 
+// Whether rows of (x, y) in sweep order form a staircase in which no point
+// covers or ties with another: x rising strictly as y falls strictly, as on
+// most fronts.
+bool strictStaircase(const double* inOrder, std::size_t count) {
+  for (std::size_t k = 1; k < count; ++k) {
+    if (!(inOrder[2 * k] > inOrder[2 * k - 2]) || !(inOrder[2 * k + 1] < inOrder[2 * k - 1])) return false;
+  }
+  return true;
+}
+
+// The strip sweep on a strict staircase, its sums written out: each point
+// opens one strip, from its left neighbour's x to its own, which its right
+// neighbour raises to that one's y, and closes it at the end, the strips
+// closed at the one level 1 adding exactly 0. Every product the sweep forms
+// is formed here too (the gains, which its strips closed at level 1
+// multiply by 0, and the strips at the end), so the bits, the volume and
+// the range flags are the sweep's; no point is dominated.
+double strictStaircaseContributions(const double* inOrder, const Row* sorted, std::size_t count, const double* r,
+                                    double* out, unsigned char* dominated, SweepMeter* meter) {
+  const double expected = static_cast<double>(count) * (1.0 + kTwoObjectiveSortWork);
+  double worked = static_cast<double>(count) * kTwoObjectiveSortWork;
+  double area = 0.0;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (meter != nullptr) meter->advance(worked += 1.0, expected);
+    const double x = inOrder[2 * k], y = inOrder[2 * k + 1];
+    const double from = k == 0 ? r[0] : inOrder[2 * k - 2];
+    const double low = k + 1 == count ? r[1] : inOrder[2 * k + 3];
+    area = area + (x - from) * (y - r[1]);
+    out[sorted[k].index] = (x - from) * (y - low);
+    if (dominated != nullptr) dominated[sorted[k].index] = 0;
+  }
+  return area;
+}
+
 // The contributions of two objectives into out[index] (and dominated[index],
 // which may be null) for the rows' points, whose first values xOf(index)
 // gives, every value above the reference's; returns their volume. The rows
@@ -513,6 +547,9 @@ double twoObjectiveContributions(std::vector<Row>& rows, XOf xOf, const double* 
     if (meter != nullptr && (k & kLookEvery) == 0) checkCancelled();
     inOrder[2 * k] = xOf(sorted[k].index);
     inOrder[2 * k + 1] = sorted[k].y;
+  }
+  if (strictStaircase(inOrder.get(), count)) {
+    return strictStaircaseContributions(inOrder.get(), sorted, count, r, out, dominated, meter);
   }
   const auto found = std::make_unique_for_overwrite<double[]>(count);
   std::vector<unsigned char> covered(dominated != nullptr ? count : 0);
