@@ -51,8 +51,9 @@ constexpr int kLower = 3;  // values of the cross-section
 // The passes over the kept points' columns write comparisons and choices
 // between values, never a sum that rounds, so they give the same bits at
 // any vector width: on x86-64 they are built twice, and the wider build
-// runs where the processor has it (four points a step instead of two).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// runs where the processor has it (four points a step instead of two). The
+// choice is made as the program loads, which the GNU C library provides.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && defined(__GLIBC__)
 #define HYPERVOLUME_COLUMN_PASS __attribute__((target_clones("avx2", "default")))
 #else
 #define HYPERVOLUME_COLUMN_PASS
