@@ -29,7 +29,9 @@
 #include <cfenv>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "box.h"
 #include "fast/common.h"
@@ -357,33 +359,82 @@ int SliceSpace::levelCount(std::int32_t capacity, int objectives) {
 
 namespace {
 
+// The highest and lowest values, in each objective compared, of the points
+// that have joined the kept ones (a superset of the kept points).
+class Extremes {
+ public:
+  explicit Extremes(const std::vector<int>& compared)
+      : compared_(compared),
+        highest_(compared.size(), -std::numeric_limits<double>::infinity()),
+        lowest_(compared.size(), std::numeric_limits<double>::infinity()) {}
+
+  // Whether p rises above every point that joined in some objective (so no
+  // kept point covers it) and falls below every one in another (so it
+  // covers none): then p joins, and none leaves, without a comparison. On a
+  // curve every point does.
+  bool clears(const double* p) const {
+    bool above = false;
+    bool below = false;
+    for (std::size_t c = 0; c < compared_.size(); ++c) {
+      const double v = p[compared_[c]];
+      above = above | (v > highest_[c]);
+      below = below | (v < lowest_[c]);
+    }
+    return above && below;
+  }
+
+  void join(const double* p) {
+    for (std::size_t c = 0; c < compared_.size(); ++c) {
+      highest_[c] = std::max(highest_[c], p[compared_[c]]);
+      lowest_[c] = std::min(lowest_[c], p[compared_[c]]);
+    }
+  }
+
+ private:
+  const std::vector<int>& compared_;
+  std::vector<double> highest_;
+  std::vector<double> lowest_;
+};
+
+std::vector<int> everyObjective(int e) {
+  std::vector<int> all(static_cast<std::size_t>(e));
+  for (int j = 0; j < e; ++j) all[static_cast<std::size_t>(j)] = j;
+  return all;
+}
+
 // Notes, for each point of the sorted front, the step at which it leaves
 // the kept points (m when it never does), or -1 when a kept point covers it.
-void followKept(const Point* rows, std::int32_t m, int e, double* kept, std::int32_t* keptIndex,
-                std::int32_t* leaves) {
+// The kept points are followed in the first e objectives, compared in those
+// of `compared` alone (the others order the points as one of these does).
+void followKept(const Point* rows, std::int32_t m, int e, const std::vector<int>& compared, double* kept,
+                std::int32_t* keptIndex, std::int32_t* leaves) {
   std::int32_t keptCount = 0;
+  Extremes extremes(compared);
   for (std::int32_t i = 0; i < m; ++i) {
     const double* p = rows[i].values;
-    std::int32_t stay = 0;
+    std::int32_t stay = keptCount;
     bool covered = false;
-    for (std::int32_t k = 0; k < keptCount && !covered; ++k) {
-      const double* o = kept + static_cast<std::size_t>(k) * static_cast<std::size_t>(e);
-      bool beyond = false;
-      covered = true;
-      for (int j = 0; j < e; ++j) {
-        beyond = beyond | (o[j] > p[j]);
-        covered = covered & (o[j] >= p[j]);
+    if (keptCount > 0 && !extremes.clears(p)) {
+      stay = 0;
+      for (std::int32_t k = 0; k < keptCount && !covered; ++k) {
+        const double* o = kept + static_cast<std::size_t>(k) * static_cast<std::size_t>(e);
+        bool beyond = false;
+        covered = true;
+        for (const int j : compared) {
+          beyond = beyond | (o[j] > p[j]);
+          covered = covered & (o[j] >= p[j]);
+        }
+        if (covered) break;
+        if (!beyond) {
+          leaves[keptIndex[k]] = i;  // p covers it
+          continue;
+        }
+        if (stay != k) {
+          std::copy(o, o + e, kept + static_cast<std::size_t>(stay) * static_cast<std::size_t>(e));
+          keptIndex[stay] = keptIndex[k];
+        }
+        ++stay;
       }
-      if (covered) break;
-      if (!beyond) {
-        leaves[keptIndex[k]] = i;  // p covers it
-        continue;
-      }
-      if (stay != k) {
-        std::copy(o, o + e, kept + static_cast<std::size_t>(stay) * static_cast<std::size_t>(e));
-        keptIndex[stay] = keptIndex[k];
-      }
-      ++stay;
     }
     if (covered) {
       leaves[i] = -1;  // and no kept point left: none covers another
@@ -393,6 +444,7 @@ void followKept(const Point* rows, std::int32_t m, int e, double* kept, std::int
     std::copy(p, p + e, kept + static_cast<std::size_t>(keptCount) * static_cast<std::size_t>(e));
     keptIndex[keptCount++] = i;
     leaves[i] = m;
+    extremes.join(p);
   }
 }
 
@@ -402,11 +454,16 @@ thread_local std::unique_ptr<SliceSpace> helperSpace;
 
 }  // namespace
 
-Uncovered keepUncovered(Point* rows, std::int32_t m, int d, const double* r, SliceSpace& space) {
+Uncovered keepUncovered(Point* rows, std::int32_t m, int d, const double* r, SliceSpace& space,
+                        const std::vector<int>& alike) {
   const std::int32_t solid = Slicer(space, r).prepareFront(rows, m, d);
   if (solid == 0) return Uncovered{0, 0};
   std::int32_t* leaves = space.leaves.get();
-  followKept(rows, solid, d - 1, space.levels[0].kept.get(), space.keptIndex.get(), leaves);
+  std::vector<int> compared;
+  for (int j = 0; j + 1 < d; ++j) {
+    if (alike[static_cast<std::size_t>(j)] == j) compared.push_back(j);
+  }
+  followKept(rows, solid, d - 1, compared, space.levels[0].kept.get(), space.keptIndex.get(), leaves);
   std::int32_t kept = 0;
   for (std::int32_t i = 0; i < solid; ++i) {
     if (leaves[i] >= 0) std::swap(rows[kept++], rows[i]);
@@ -431,7 +488,7 @@ double sliceVolume(Point* rows, std::int32_t m, int d, const double* r, SliceSpa
   const int e = d - 1;
   std::int32_t* leaves = space.leaves.get();
   double* contributions = space.contributions.get();
-  followKept(rows, m, e, space.levels[0].kept.get(), space.keptIndex.get(), leaves);
+  followKept(rows, m, e, everyObjective(e), space.levels[0].kept.get(), space.keptIndex.get(), leaves);
 
   // Task t is chunk chunks - 1 - t: later chunks hold more kept points and
   // cost more, and the driver hands out tasks in index order.
