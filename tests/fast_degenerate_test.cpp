@@ -185,6 +185,39 @@ TEST(AlikeObjectives, TiesMustMatch) {
   EXPECT_EQ(alikeOf({{1, 2, 3}}), (std::vector<int>{0, 0, 0})) << "one point: every objective alike";
 }
 
+// The cleaning against the simple model, in order: the uncovered points in
+// sweep order, whichever way it finds them (a staircase for fronts of at
+// most three orders, the sweep's kept points otherwise), on real fronts and
+// on integers, whose ties make covered and repeated points and split the
+// alike orders.
+TEST(DegenerateFronts, CleaningKeepsTheUncoveredPointsInSweepOrder) {
+  std::mt19937_64 random(19);
+  for (const char* shape : {"curve", "ridge", "sheet", "sagging"}) {
+    for (const int d : {5, 8}) {
+      for (const double top : {0.0, 3.0, 8.0}) {  // 0: real values
+        SCOPED_TRACE(std::string(shape) + ", " + std::to_string(d) + " objectives, top " + std::to_string(top));
+        std::vector<Values> points = withCoveredAndRepeated(shapeFront(random, shape, d, 120));
+        if (top > 0) {
+          for (Values& p : points) {
+            for (double& v : p) v = 1.0 + std::floor(v * top);
+          }
+        }
+        OwnedFront owned(points);
+        Front front = owned.front();
+        const Values origin(static_cast<std::size_t>(d), 0.0);
+        fast::SliceSpace space(front.pointCount, d, true);
+        const fast::Uncovered kept = fast::keepUncovered(front.points, front.pointCount, d, origin.data(), space,
+                                                         fast::alikeObjectives(front.points, front.pointCount, d));
+        std::vector<Values> found;
+        for (std::int32_t i = 0; i < kept.uncovered; ++i) {
+          found.emplace_back(front.points[i].values, front.points[i].values + d);
+        }
+        EXPECT_EQ(found, uncoveredInSweepOrder(points));
+      }
+    }
+  }
+}
+
 // On small integers every operation is exact: the brute force's bits, for
 // degenerate fronts and the fronts beside them, with covered and repeated
 // points (the integers' ties make many) and every objective count that
