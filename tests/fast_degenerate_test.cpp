@@ -141,15 +141,6 @@ std::vector<Values> shapeFront(std::mt19937_64& random, const std::string& shape
   return points;
 }
 
-// Adds a point that another covers and a repeated one.
-std::vector<Values> withCoveredAndRepeated(std::vector<Values> points) {
-  Values covered = points[points.size() / 2];
-  for (double& v : covered) v *= 0.75;
-  points.push_back(covered);
-  points.push_back(points[points.size() / 3]);
-  return points;
-}
-
 // Each objective's first alike objective, for fronts whose orders are known.
 TEST(AlikeObjectives, GroupsTheObjectivesThatOrderThePointsAlike) {
   std::mt19937_64 random(7);
