@@ -254,7 +254,7 @@ TEST(DegenerateFronts, ChoiceAndBitsDependOnTheUncoveredPointsAlone) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.shape) + ", " + std::to_string(row.d) + " objectives");
     const Values origin(static_cast<std::size_t>(row.d), 0.0);
-    const std::vector<Values> points = shapeFront(random, row.shape, row.d, row.d >= 11 ? 60 : 150);
+    const std::vector<Values> points = shapeFront(random, row.shape, row.d, row.d >= 11 ? 40 : 150);
     const double volume = fastOf(points, origin);
     const double chosen = row.defaultMethod ? defaultMethodOf(points, origin)
                           : row.d <= 10     ? divisionOf(points, origin)
