@@ -129,7 +129,7 @@ Cleaned cleaned(Front ps, const double* reference) {
 // measured the faster. From seven objectives the division's work on any
 // other front dwarfs the cleaning (m times the kept points); in five and
 // six it does not on large sagging fronts, and there the division is the
-// faster on curves (5 objectives, 20,000 points: 0.1 s against 2.2 s).
+// faster on curves (5 objectives, 20,000 points: 0.08 s against 1.7 s).
 constexpr int kFirstDegenerateObjectives = 7;
 
 bool degenerate(const Cleaned& front, int d) { return front.orders <= d - 2; }
