@@ -274,23 +274,39 @@ TEST(DegenerateFronts, ChoiceAndBitsDependOnTheUncoveredPointsAlone) {
 
 // A covered point can break the alike orders of the whole front (it falls
 // behind in one objective and not in its alike one): the orders that count
-// are the uncovered points', so the curve stays degenerate.
-TEST(DegenerateFronts, ACoveredPointThatBreaksTheOrdersChangesNothing) {
+// are the uncovered points', so the curve stays degenerate. So can points
+// that tie the leader of an objective there and fall behind it elsewhere,
+// each in its own way: they must not pass for leaders, whose orders would
+// then rule the front out of the degenerate ones.
+TEST(DegenerateFronts, CoveredPointsThatBreakTheOrdersChangeNothing) {
   std::mt19937_64 random(17);
-  const int d = 8;
-  const Values origin(static_cast<std::size_t>(d), 0.0);
-  const std::vector<Values> points = shapeFront(random, "curve", d, 200);
-  std::vector<Values> more = points;
-  Values breaker = points[100];
-  breaker[2] = breaker[2] / 64;  // last in objective 2, mid-way in 3
-  more.push_back(breaker);
-  ASSERT_EQ(fast::distinctOrders(alikeOf(points)), 2);
-  ASSERT_EQ(fast::distinctOrders(alikeOf(more)), 3);
-  const double volume = fastOf(points, origin);
-  EXPECT_EQ(bits(volume), bits(defaultMethodOf(points, origin)));
-  std::shuffle(more.begin(), more.end(), random);
-  for (const int threads : {1, 3, 16}) {
-    EXPECT_EQ(bits(fastOf(more, origin, threads)), bits(volume)) << threads << " threads";
+  for (const char* shape : {"curve", "sheet"}) {
+    SCOPED_TRACE(shape);
+    const int d = 8;
+    const Values origin(static_cast<std::size_t>(d), 0.0);
+    const std::vector<Values> points = shapeFront(random, shape, d, 200);
+    std::vector<Values> more = points;
+    Values breaker = points[100];
+    breaker[2] = breaker[2] / 64;  // behind in objective 2, not in its alike 3
+    more.push_back(breaker);
+    for (int j = 0; j < d; ++j) {
+      const auto leader = std::max_element(points.begin(), points.end(), [j](const Values& a, const Values& b) {
+        return a[static_cast<std::size_t>(j)] < b[static_cast<std::size_t>(j)];
+      });
+      Values tie = *leader;
+      for (int k = 0; k < d; ++k) {
+        if (k != j) tie[static_cast<std::size_t>(k)] *= 0.5 + 0.05 * ((j * k) % 7);
+      }
+      more.push_back(tie);
+    }
+    ASSERT_LE(fast::distinctOrders(alikeOf(points)), 3);
+    ASSERT_GT(fast::distinctOrders(alikeOf(more)), d - 2);
+    const double volume = fastOf(points, origin);
+    EXPECT_EQ(bits(volume), bits(defaultMethodOf(points, origin)));
+    std::shuffle(more.begin(), more.end(), random);
+    for (const int threads : {1, 3, 16}) {
+      EXPECT_EQ(bits(fastOf(more, origin, threads)), bits(volume)) << threads << " threads";
+    }
   }
 }
 

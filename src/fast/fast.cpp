@@ -115,7 +115,8 @@ Cleaned cleaned(Front ps, const double* reference) {
 }
 
 // From this many objectives on, a degenerate front goes to the default
-// engine's method, and every front is cleaned of covered points first. A
+// engine's method, and a front that may be one is cleaned of covered points
+// first. A
 // front is degenerate here when its objectives order its points in at most
 // d - 2 distinct ways: its points compare as in a front of two objectives
 // fewer, which the default engine's slicing follows (on a curve, each
@@ -126,28 +127,58 @@ Cleaned cleaned(Front ps, const double* reference) {
 // room: 8 objectives, 3,000 points, 0.36 s against 0.06 s; a surface of two
 // degrees of freedom in 10 objectives, 1,000 points: 2.6 s against 0.01 s).
 // With one order fewer than objectives (a repeated objective) the division
-// measured the faster. From seven objectives the division's work on any
-// other front dwarfs the cleaning (m times the kept points); in five and
-// six it does not on large sagging fronts, and there the division is the
+// measured the faster. In five and six objectives the division is the
 // faster on curves (5 objectives, 20,000 points: 0.08 s against 1.7 s).
 constexpr int kFirstDegenerateObjectives = 7;
 
 bool degenerate(const Cleaned& front, int d) { return front.orders <= d - 2; }
 
+// Whether the front's uncovered points may be degenerate, from the leader of
+// each objective (the solid point of the largest value there, ties by the
+// sweep order), found in m d: a leader is uncovered, since a point that
+// covers it would lead instead, and objectives alike on the uncovered points
+// are alike on the leaders, so leaders of more than d - 2 orders rule it out
+// without the cleaning. The leaders are the uncovered points' own (a covered
+// or repeated point never leads), so the answer is a function of those. On
+// a front that is not degenerate the objectives' leaders differ and so do
+// their orders; on a curve two points lead.
+bool mayBeDegenerate(Front ps, const double* reference) {
+  const int d = ps.valueCount;
+  const std::int32_t solid = fast::keepSolid(ps.points, ps.pointCount, d, reference);
+  if (solid == 0) return false;
+  // Each leader once: a front of few points leads many objectives with each.
+  std::vector<std::int32_t> leaderRows(static_cast<std::size_t>(d), 0);
+  for (int j = 0; j < d; ++j) {
+    std::int32_t& leader = leaderRows[static_cast<std::size_t>(j)];
+    for (std::int32_t i = 1; i < solid; ++i) {
+      const double* v = ps.points[i].values;
+      const double* best = ps.points[leader].values;
+      if (v[j] > best[j] || (v[j] == best[j] && fast::sweepsBefore(v, best, d))) leader = i;
+    }
+  }
+  std::sort(leaderRows.begin(), leaderRows.end());
+  leaderRows.erase(std::unique(leaderRows.begin(), leaderRows.end()), leaderRows.end());
+  std::vector<Point> leaders;
+  for (const std::int32_t i : leaderRows) leaders.push_back(ps.points[i]);
+  const auto count = static_cast<std::int32_t>(leaders.size());
+  return fast::distinctOrders(fast::alikeObjectives(leaders.data(), count, d)) <= d - 2;
+}
+
 // Five to ten objectives: the quick division within its budget, or, when
 // some box of it is over, the default engine's method on the front's
 // uncovered points in sweep order (on the curves that go over, the slicing
-// measured slower than it); from kFirstDegenerateObjectives on, a
-// degenerate front goes to the default engine's method at once. Whether the
-// division is over depends on the uncovered points alone: covered or
-// repeated points only add rows to boxes, so a front that goes over is
-// measured once more without them, and the method is the same for every
-// front of the same uncovered points; so are the default engine's bits, on
-// the same points in the same order, for every thread count.
+// measured slower than it); from kFirstDegenerateObjectives on, a front
+// that may be degenerate is cleaned first, and goes to the default engine's
+// method when it is. Whether the division is over depends on the uncovered
+// points alone: covered or repeated points only add rows to boxes, so a
+// front that goes over is measured once more without them, and the method
+// is the same for every front of the same uncovered points; so are the
+// default engine's bits, on the same points in the same order, for every
+// thread count.
 double boundedDivision(Front ps, const double* reference, const Options& options,
                        std::atomic<bool>& helpersLeftRange) {
   const int d = ps.valueCount;
-  const bool cleanFirst = d >= kFirstDegenerateObjectives;
+  const bool cleanFirst = d >= kFirstDegenerateObjectives && mayBeDegenerate(ps, reference);
   if (!cleanFirst) {
     if (const auto volume = divisionWithin(ps, ps.pointCount, reference, options, helpersLeftRange)) return *volume;
   }
@@ -165,12 +196,15 @@ double boundedDivision(Front ps, const double* reference, const Options& options
 double slicesOrDefault(Front ps, const double* reference, const Options& options,
                        std::atomic<bool>& helpersLeftRange) {
   const int d = ps.valueCount;
-  const Cleaned front = cleaned(ps, reference);
-  const std::int32_t uncovered = front.kept.uncovered;
-  if (degenerate(front, d)) return defaultMethod(ps, uncovered, reference, options, helpersLeftRange);
+  std::int32_t count = ps.pointCount;
+  if (mayBeDegenerate(ps, reference)) {
+    const Cleaned front = cleaned(ps, reference);
+    count = front.kept.uncovered;
+    if (degenerate(front, d)) return defaultMethod(ps, count, reference, options, helpersLeftRange);
+  }
   const int threads = threadCount(options);
-  fast::SliceSpace space(uncovered, d, threads > 1 || spreadProcesses() > 1);
-  return fast::sliceVolume(ps.points, uncovered, d, reference, space, threads, options.progress, helpersLeftRange);
+  fast::SliceSpace space(count, d, threads > 1 || spreadProcesses() > 1);
+  return fast::sliceVolume(ps.points, count, d, reference, space, threads, options.progress, helpersLeftRange);
 }
 
 // The volume by the method for ps's number of objectives.
