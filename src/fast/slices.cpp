@@ -30,7 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -361,43 +360,6 @@ int SliceSpace::levelCount(std::int32_t capacity, int objectives) {
 
 namespace {
 
-// The highest and lowest values, in each objective compared, of the points
-// that have joined the kept ones (a superset of the kept points).
-class Extremes {
- public:
-  explicit Extremes(const std::vector<int>& compared)
-      : compared_(compared),
-        highest_(compared.size(), -std::numeric_limits<double>::infinity()),
-        lowest_(compared.size(), std::numeric_limits<double>::infinity()) {}
-
-  // Whether p rises above every point that joined in some objective (so no
-  // kept point covers it) and falls below every one in another (so it
-  // covers none): then p joins, and none leaves, without a comparison. On a
-  // curve every point does.
-  bool clears(const double* p) const {
-    bool above = false;
-    bool below = false;
-    for (std::size_t c = 0; c < compared_.size(); ++c) {
-      const double v = p[compared_[c]];
-      above = above | (v > highest_[c]);
-      below = below | (v < lowest_[c]);
-    }
-    return above && below;
-  }
-
-  void join(const double* p) {
-    for (std::size_t c = 0; c < compared_.size(); ++c) {
-      highest_[c] = std::max(highest_[c], p[compared_[c]]);
-      lowest_[c] = std::min(lowest_[c], p[compared_[c]]);
-    }
-  }
-
- private:
-  const std::vector<int>& compared_;
-  std::vector<double> highest_;
-  std::vector<double> lowest_;
-};
-
 std::vector<int> everyObjective(int e) {
   std::vector<int> all(static_cast<std::size_t>(e));
   for (int j = 0; j < e; ++j) all[static_cast<std::size_t>(j)] = j;
@@ -411,32 +373,28 @@ std::vector<int> everyObjective(int e) {
 void followKept(const Point* rows, std::int32_t m, int e, const std::vector<int>& compared, double* kept,
                 std::int32_t* keptIndex, std::int32_t* leaves) {
   std::int32_t keptCount = 0;
-  Extremes extremes(compared);
   for (std::int32_t i = 0; i < m; ++i) {
     const double* p = rows[i].values;
-    std::int32_t stay = keptCount;
+    std::int32_t stay = 0;
     bool covered = false;
-    if (keptCount > 0 && !extremes.clears(p)) {
-      stay = 0;
-      for (std::int32_t k = 0; k < keptCount && !covered; ++k) {
-        const double* o = kept + static_cast<std::size_t>(k) * static_cast<std::size_t>(e);
-        bool beyond = false;
-        covered = true;
-        for (const int j : compared) {
-          beyond = beyond | (o[j] > p[j]);
-          covered = covered & (o[j] >= p[j]);
-        }
-        if (covered) break;
-        if (!beyond) {
-          leaves[keptIndex[k]] = i;  // p covers it
-          continue;
-        }
-        if (stay != k) {
-          std::copy(o, o + e, kept + static_cast<std::size_t>(stay) * static_cast<std::size_t>(e));
-          keptIndex[stay] = keptIndex[k];
-        }
-        ++stay;
+    for (std::int32_t k = 0; k < keptCount && !covered; ++k) {
+      const double* o = kept + static_cast<std::size_t>(k) * static_cast<std::size_t>(e);
+      bool beyond = false;
+      covered = true;
+      for (const int j : compared) {
+        beyond = beyond | (o[j] > p[j]);
+        covered = covered & (o[j] >= p[j]);
       }
+      if (covered) break;
+      if (!beyond) {
+        leaves[keptIndex[k]] = i;  // p covers it
+        continue;
+      }
+      if (stay != k) {
+        std::copy(o, o + e, kept + static_cast<std::size_t>(stay) * static_cast<std::size_t>(e));
+        keptIndex[stay] = keptIndex[k];
+      }
+      ++stay;
     }
     if (covered) {
       leaves[i] = -1;  // and no kept point left: none covers another
@@ -446,7 +404,6 @@ void followKept(const Point* rows, std::int32_t m, int e, const std::vector<int>
     std::copy(p, p + e, kept + static_cast<std::size_t>(keptCount) * static_cast<std::size_t>(e));
     keptIndex[keptCount++] = i;
     leaves[i] = m;
-    extremes.join(p);
   }
 }
 

@@ -66,7 +66,7 @@ struct SliceSpace {
 // objectives); `alike` is alikeObjectives (alike.h) of the rows' solid
 // points, and only the first objective of each order is compared. Costs
 // m log m and m times the kept points, which on fronts stay far fewer than
-// m, or m d on a curve.
+// m, or m log m on a front of at most three orders (a curve, a sheet).
 struct Uncovered {
   std::int32_t solid;
   std::int32_t uncovered;
