@@ -116,19 +116,18 @@ Cleaned cleaned(Front ps, const double* reference) {
 
 // From this many objectives on, a degenerate front goes to the default
 // engine's method, and a front that may be one is cleaned of covered points
-// first. A
-// front is degenerate here when its objectives order its points in at most
-// d - 2 distinct ways: its points compare as in a front of two objectives
-// fewer, which the default engine's slicing follows (on a curve, each
-// point's clipped bit of the others keeps one or two of them: quadratic
+// first. A front is degenerate here when its objectives order its points in
+// at most d - 2 distinct ways: its points compare as in a front of two
+// objectives fewer, which the default engine's slicing follows (on a curve,
+// each point's clipped bit of the others keeps one or two of them: quadratic
 // work), while the division's sub-boxes of alike objectives hold the same
-// points (on a curve each keeps the half beyond the pivot, so its work
-// grows as m^log2(d - 1), and from seven objectives its lists outgrow their
-// room: 8 objectives, 3,000 points, 0.36 s against 0.06 s; a surface of two
-// degrees of freedom in 10 objectives, 1,000 points: 2.6 s against 0.01 s).
+// points (on a curve each keeps the half beyond the pivot, so its work grows
+// as m^log2(d - 1), and from seven objectives its lists outgrow their room:
+// 8 objectives, 3,000 points, 0.35 s against 0.06 s; a surface of two
+// degrees of freedom in 10 objectives, 1,000 points: 0.36 s against 0.01 s).
 // With one order fewer than objectives (a repeated objective) the division
-// measured the faster. In five and six objectives the division is the
-// faster on curves (5 objectives, 20,000 points: 0.08 s against 1.7 s).
+// measured the faster. In five and six objectives the division is the faster
+// on curves (5 objectives, 20,000 points: 0.08 s against 1.7 s).
 constexpr int kFirstDegenerateObjectives = 7;
 
 bool degenerate(const Cleaned& front, int d) { return front.orders <= d - 2; }
