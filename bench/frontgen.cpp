@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: frontgen SHAPE OBJECTIVES POINTS [SEED] > FILE\n"
     "  SHAPE: random, linear, spherical, concave, convex, sagging, plane, curve,\n"
-    "         patches or mixed (bench/fronts.h describes them)\n"
+    "         patches, mixed, ridge or sheet (bench/fronts.h describes them)\n"
     "  OBJECTIVES >= 2, POINTS >= 0, SEED an unsigned integer (default 1)\n";
 
 bool parseSeed(const char* text, std::uint64_t& out) {

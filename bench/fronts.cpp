@@ -113,6 +113,29 @@ void drawCurve(Random& random, int d, double* out) {
   }
 }
 
+// The curve with a constant objective and the first one repeated in the
+// last, from four objectives (d - 2 of them free).
+void drawRidge(Random& random, int d, double* out) {
+  drawCurve(random, d, out);
+  if (d < 4) return;
+  out[d / 2] = 0.5;
+  out[d - 1] = out[0];
+}
+
+// A surface of two degrees of freedom: s on the simplex of three objectives,
+// each objective a power of one of s's values (no point dominates another,
+// since of two points each has the larger of some s_k).
+void drawSheet(Random& random, int d, double* out, std::vector<double>& cuts) {
+  double s[3];
+  drawSimplex(random, 3, s, cuts);
+  for (int i = 0; i < d; ++i) {
+    const double base = s[i % 3];
+    double power = base;
+    for (int k = 0; k < i / 3; ++k) power = power * base;
+    out[i] = power;
+  }
+}
+
 // The patches, from the test problem's front (minimised, its distance term at
 // its optimum), turned to maximisation and scaled into the unit cube.
 void drawPatches(Random& random, int d, double* out) {
@@ -149,6 +172,12 @@ class Sampler {
       case Shape::kPatches:
         drawPatches(random_, d_, out);
         return;
+      case Shape::kRidge:
+        drawRidge(random_, d_, out);
+        return;
+      case Shape::kSheet:
+        drawSheet(random_, d_, out, cuts_);
+        return;
       default:
         break;
     }
@@ -178,6 +207,8 @@ class Sampler {
       case Shape::kSagging:
       case Shape::kCurve:
       case Shape::kPatches:
+      case Shape::kRidge:
+      case Shape::kSheet:
         break;
     }
   }
@@ -312,6 +343,10 @@ std::string_view shapeName(Shape shape) {
       return "patches";
     case Shape::kMixed:
       return "mixed";
+    case Shape::kRidge:
+      return "ridge";
+    case Shape::kSheet:
+      return "sheet";
   }
   return "?";
 }

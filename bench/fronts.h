@@ -21,6 +21,11 @@
 //   mixed      t_i = 1 - s_i on the plane above, then x_i = 1 - sqrt(1 - t_i) (sagging)
 //              in the first ceil(d/2) objectives, x_i = sqrt(t_i (2 - t_i)) (bulging)
 //              in the others
+//   ridge      the curve with objective floor(d/2) + 1 held at 1/2 and the last
+//              objective repeating the first (d >= 4; the curve below that):
+//              a degenerate front with constant and repeated objectives
+//   sheet      s on the simplex of three objectives, x_i = s_(i mod 3)^(1 + floor(i / 3)):
+//              two degrees of freedom in d objectives
 //
 // sagging is the usual minimisation test front (the sphere's positive orthant)
 // turned to this orientation: unlike the bulging shapes, most of its volume
@@ -45,7 +50,7 @@
 //
 // Determinism: std::mt19937_64 and this module's own uniform and normal
 // transforms, so the values depend on the seed alone, not on the standard
-// library. linear, concave, convex, random, plane, curve and mixed use only
+// library. linear, concave, convex, random, plane, curve, mixed, ridge and sheet use only
 // exact IEEE operations (+, -, *, /, sqrt); spherical and sagging also use
 // std::log for their normals, patches std::sin.
 #pragma once
@@ -61,17 +66,30 @@
 
 namespace hypervolume::bench {
 
-enum class Shape { kRandom, kLinear, kSpherical, kConcave, kConvex, kSagging, kPlane, kCurve, kPatches, kMixed };
+enum class Shape {
+  kRandom,
+  kLinear,
+  kSpherical,
+  kConcave,
+  kConvex,
+  kSagging,
+  kPlane,
+  kCurve,
+  kPatches,
+  kMixed,
+  kRidge,
+  kSheet
+};
 
 inline constexpr Shape kShapes[] = {Shape::kRandom,  Shape::kLinear, Shape::kSpherical, Shape::kConcave,
                                     Shape::kConvex,  Shape::kSagging, Shape::kPlane,    Shape::kCurve,
-                                    Shape::kPatches, Shape::kMixed};
+                                    Shape::kPatches, Shape::kMixed,  Shape::kRidge,     Shape::kSheet};
 
 // Pieces of each random objective map h_i.
 inline constexpr int kRandomKnots = 8;
 
 // "random", "linear", "spherical", "concave", "convex", "sagging", "plane",
-// "curve", "patches", "mixed".
+// "curve", "patches", "mixed", "ridge", "sheet".
 std::string_view shapeName(Shape shape);
 // The shape of that name, or nothing.
 std::optional<Shape> parseShape(std::string_view name);

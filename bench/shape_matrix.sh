@@ -15,7 +15,7 @@ script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 frontgen=$script_dir/../build-bench/bench/frontgen
 runs=3
 core=2
-shapes=random,linear,spherical,concave,convex,sagging,plane,curve,patches,mixed
+shapes=random,linear,spherical,concave,convex,sagging,plane,curve,patches,mixed,ridge,sheet
 usage() { sed -n '/^# Usage:/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
 while getopts k:c:s:h option; do
   case $option in

@@ -213,15 +213,6 @@ std::optional<double> boundedQuickOf(const std::vector<Values>& points, const Va
                                  leftRange, budget, &work);
 }
 
-// Adds a point that another covers and a repeated one.
-std::vector<Values> withCoveredAndRepeated(std::vector<Values> points) {
-  Values covered = points[points.size() / 2];
-  for (double& v : covered) v *= 0.75;
-  points.push_back(covered);
-  points.push_back(points[points.size() / 3]);
-  return points;
-}
-
 // The shapes of bench/frontgen on a coarse integer grid (values 1 to top),
 // so that every operation is exact: rounding leaves ties, repeated and
 // covered points.

@@ -36,9 +36,14 @@ inline constexpr std::array<MethodRow, 6> kVolumeMethods = {{
     {3, 3, Method::kSweep3, "a sweep down the third objective over the staircase", ""},
     {4, 4, Method::kSweep4, "a sweep adding each point's three-objective contribution",
      "HV4D, Guerreiro, Fonseca and Emmerich"},
-    {5, 10, Method::kQuick, "the quick division within a budget, beyond it the default engine's method",
+    {5, 10, Method::kQuick,
+     "the quick division within a budget, beyond it (and from 7 objectives on a degenerate front) the default "
+     "engine's method",
      "Jaszkiewicz, Computers & Operations Research 90, 2018"},
-    {11, kAnyObjectives, Method::kSlices, "a sweep down the last objective, one objective fewer a level", ""},
+    {11, kAnyObjectives, Method::kSlices,
+     "a sweep down the last objective, one objective fewer a level (on a degenerate front the default engine's "
+     "method)",
+     ""},
 }};
 
 inline constexpr std::array<MethodRow, 5> kContributionMethods = {{

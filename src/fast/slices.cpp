@@ -29,7 +29,10 @@
 #include <cfenv>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "box.h"
 #include "fast/common.h"
@@ -357,10 +360,18 @@ int SliceSpace::levelCount(std::int32_t capacity, int objectives) {
 
 namespace {
 
+std::vector<int> everyObjective(int e) {
+  std::vector<int> all(static_cast<std::size_t>(e));
+  for (int j = 0; j < e; ++j) all[static_cast<std::size_t>(j)] = j;
+  return all;
+}
+
 // Notes, for each point of the sorted front, the step at which it leaves
 // the kept points (m when it never does), or -1 when a kept point covers it.
-void followKept(const Point* rows, std::int32_t m, int e, double* kept, std::int32_t* keptIndex,
-                std::int32_t* leaves) {
+// The kept points are followed in the first e objectives, compared in those
+// of `compared` alone (the others order the points as one of these does).
+void followKept(const Point* rows, std::int32_t m, int e, const std::vector<int>& compared, double* kept,
+                std::int32_t* keptIndex, std::int32_t* leaves) {
   std::int32_t keptCount = 0;
   for (std::int32_t i = 0; i < m; ++i) {
     const double* p = rows[i].values;
@@ -370,7 +381,7 @@ void followKept(const Point* rows, std::int32_t m, int e, double* kept, std::int
       const double* o = kept + static_cast<std::size_t>(k) * static_cast<std::size_t>(e);
       bool beyond = false;
       covered = true;
-      for (int j = 0; j < e; ++j) {
+      for (const int j : compared) {
         beyond = beyond | (o[j] > p[j]);
         covered = covered & (o[j] >= p[j]);
       }
@@ -402,11 +413,55 @@ thread_local std::unique_ptr<SliceSpace> helperSpace;
 
 }  // namespace
 
-Uncovered keepUncovered(Point* rows, std::int32_t m, int d, const double* r, SliceSpace& space) {
+namespace {
+
+// Marks, on a sorted front whose objectives have at most three orders, the
+// points that an earlier one covers (-1 in `leaves`) and the others (m).
+// Every earlier point is at least p's in the last objective, so in every
+// objective of its order; it covers p when it is also at least p's in the
+// `others`, the first objective of each other order (two at most). The
+// staircase of the earlier uncovered points in those two answers that in
+// log m: by the first value ascending, the second strictly descending.
+void markOnStaircase(const Point* rows, std::int32_t m, const std::vector<int>& others, std::int32_t* leaves) {
+  const int a = others.empty() ? -1 : others[0];
+  const int b = others.size() < 2 ? -1 : others[1];
+  const auto value = [](const double* p, int j) { return j < 0 ? 0.0 : p[j]; };
+  std::map<double, double> staircase;
+  for (std::int32_t i = 0; i < m; ++i) {
+    const double* p = rows[i].values;
+    const double x = value(p, a);
+    const double y = value(p, b);
+    auto next = staircase.lower_bound(x);
+    if (next != staircase.end() && next->second >= y) {
+      leaves[i] = -1;
+      continue;
+    }
+    leaves[i] = m;
+    while (next != staircase.begin() && std::prev(next)->second <= y) next = staircase.erase(std::prev(next));
+    if (next != staircase.end() && next->first == x) next = staircase.erase(next);
+    staircase.emplace_hint(next, x, y);
+  }
+}
+
+}  // namespace
+
+Uncovered keepUncovered(Point* rows, std::int32_t m, int d, const double* r, SliceSpace& space,
+                        const std::vector<int>& alike) {
   const std::int32_t solid = Slicer(space, r).prepareFront(rows, m, d);
   if (solid == 0) return Uncovered{0, 0};
   std::int32_t* leaves = space.leaves.get();
-  followKept(rows, solid, d - 1, space.levels[0].kept.get(), space.keptIndex.get(), leaves);
+  std::vector<int> compared;  // the first objective of each order, before the last objective
+  std::vector<int> others;    // the same, but for the last objective's order
+  for (int j = 0; j + 1 < d; ++j) {
+    if (alike[static_cast<std::size_t>(j)] != j) continue;
+    compared.push_back(j);
+    if (alike[static_cast<std::size_t>(d - 1)] != j) others.push_back(j);
+  }
+  if (others.size() <= 2) {
+    markOnStaircase(rows, solid, others, leaves);
+  } else {
+    followKept(rows, solid, d - 1, compared, space.levels[0].kept.get(), space.keptIndex.get(), leaves);
+  }
   std::int32_t kept = 0;
   for (std::int32_t i = 0; i < solid; ++i) {
     if (leaves[i] >= 0) std::swap(rows[kept++], rows[i]);
@@ -431,7 +486,7 @@ double sliceVolume(Point* rows, std::int32_t m, int d, const double* r, SliceSpa
   const int e = d - 1;
   std::int32_t* leaves = space.leaves.get();
   double* contributions = space.contributions.get();
-  followKept(rows, m, e, space.levels[0].kept.get(), space.keptIndex.get(), leaves);
+  followKept(rows, m, e, everyObjective(e), space.levels[0].kept.get(), space.keptIndex.get(), leaves);
 
   // Task t is chunk chunks - 1 - t: later chunks hold more kept points and
   // cost more, and the driver hands out tasks in index order.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <hypervolume/hypervolume.h>
 
@@ -62,13 +63,16 @@ struct SliceSpace {
 // repeats, moved to the front of the rows in sweep order: of the m rows,
 // `solid` span some volume and `uncovered` of those are left. Needs a space
 // made with `top`; d >= 5 (the kept points are followed in d - 1
-// objectives). Costs m log m and m times the kept points, which on fronts
-// stay far fewer than m.
+// objectives); `alike` is alikeObjectives (alike.h) of the rows' solid
+// points, and only the first objective of each order is compared. Costs
+// m log m and m times the kept points, which on fronts stay far fewer than
+// m, or m log m on a front of at most three orders (a curve, a sheet).
 struct Uncovered {
   std::int32_t solid;
   std::int32_t uncovered;
 };
-Uncovered keepUncovered(Point* rows, std::int32_t m, int d, const double* r, SliceSpace& space);
+Uncovered keepUncovered(Point* rows, std::int32_t m, int d, const double* r, SliceSpace& space,
+                        const std::vector<int>& alike);
 
 double sliceVolume(Point* rows, std::int32_t m, int d, const double* r, SliceSpace& space, int threads,
                    Progress* progress, std::atomic<bool>& helpersLeftRange);

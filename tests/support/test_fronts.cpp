@@ -101,6 +101,14 @@ std::vector<Values> randomIntegerFront(std::mt19937_64& random, int objectives, 
   return points;
 }
 
+std::vector<Values> withCoveredAndRepeated(std::vector<Values> points) {
+  Values covered = points[points.size() / 2];
+  for (double& v : covered) v *= 0.75;
+  points.push_back(covered);
+  points.push_back(points[points.size() / 3]);
+  return points;
+}
+
 std::vector<Values> mixedFront(std::mt19937_64& random, int objectives, int count, bool infinities) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   std::uniform_real_distribution<double> unit(0.0, 1.0);

@@ -64,6 +64,11 @@ std::string sphereText(int objectives, int count, unsigned seed);
 // is dominated. With `infinities`, a few values are +inf or -inf.
 std::vector<Values> mixedFront(std::mt19937_64& random, int objectives, int count, bool infinities);
 
+// The points with one more that another covers (a middle point lowered to
+// three quarters in every value) and a repeat of another: a front that
+// every engine's promises say measures as the points alone do.
+std::vector<Values> withCoveredAndRepeated(std::vector<Values> points);
+
 // A front, its reference point and the volume it must have: a row of the
 // volume tables.
 struct FrontCase {
