@@ -203,11 +203,15 @@ std::vector<Values> curveFront(int d, int count) {
 
 // The division's tally of the points within `budget`, or nothing.
 std::optional<double> boundedQuickOf(const std::vector<Values>& points, const Values& reference,
-                                     const fast::QuickBudget& budget, fast::QuickTally& work, int threads = 1) {
+                                     const fast::QuickBudget& budget, fast::QuickTally& work, int threads = 1,
+                                     double listRows = 0) {
   OwnedFront owned(points);
   Front front = owned.front();
   const int d = static_cast<int>(reference.size());
   fast::QuickSpace space(front.pointCount, d);
+  if (listRows > 0) {
+    space.listCapacity = static_cast<std::size_t>(listRows * front.pointCount * d);
+  }
   std::atomic<bool> leftRange{false};
   return fast::quickVolumeWithin(front.points, front.pointCount, d, reference.data(), space, threads, nullptr,
                                  leftRange, budget, &work);
@@ -310,6 +314,29 @@ TEST(QuickDivision, WorkOnTheSaggingSphereIsCountedAndBounded) {
   EXPECT_EQ(bits(*same), bits(*volume));
   EXPECT_EQ(again.boxes, work.boxes) << "covered points add rows, never boxes";
   EXPECT_GE(again.rows, work.rows);
+}
+
+// The depth the budget allows is counted in the division's own boxes: a
+// box of two or three points measured in one step where its rows fit, and
+// filtered level by level where they do not, counts the same. Else the
+// room, which grows with covered and repeated points, would decide whether
+// a front near the limit is given up, and so its bits.
+TEST(QuickDivision, DepthLimitIsTheSameForEveryRoom) {
+  std::mt19937_64 random(101);
+  const int d = 6;
+  const Values origin(static_cast<std::size_t>(d), 0.0);
+  const std::vector<Values> points = saggingFront(random, d, 300);
+  const auto finishes = [&](int depth, double room) {
+    fast::QuickTally work;
+    return boundedQuickOf(points, origin, fast::QuickBudget{1e300, 0.0, depth}, work, 1, room).has_value();
+  };
+  int least = 1;  // the shallowest limit at which the front, in its own room, is measured
+  while (!finishes(least, 0)) ++least;
+  ASSERT_GT(least, 2);
+  for (const double room : kListRoom) {
+    EXPECT_TRUE(finishes(least, room)) << "lists of " << room;
+    EXPECT_FALSE(finishes(least - 1, room)) << "lists of " << room;
+  }
 }
 
 // A front made to send the division too deep stops at the budget's depth,

@@ -153,7 +153,7 @@ class Quick {
     const std::size_t n = stride();
     std::copy(lower, lower + n, lowerAt(0));
     std::copy(upper, upper + n, upperAt(0));
-    frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, 0, -1, 0.0, -1};
+    frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, 0, -1, 0.0, -1, 0};
     tallies_[0] = Tally{};
     std::int32_t depth = 0;
     // A cancelled call stops at the next box of the top levels, each of
@@ -165,7 +165,7 @@ class Quick {
       if (frame.next < 0 && !choosePivot(depth)) return 0.0;  // only the top can be empty
       if (descend(depth)) {
         ++depth;
-        if (budget_ != nullptr && depth + levelsAbove > budget_->depth) {
+        if (budget_ != nullptr && frames_[depth].levels + levelsAbove > budget_->depth) {
           overrun_->store(true, std::memory_order_relaxed);
           return 0.0;
         }
@@ -304,6 +304,15 @@ class Quick {
     return true;
   }
 
+  // The budget's depth of a sub-box of `frame` with `members` points: one
+  // level more only for a sub-box that one step does not measure, so that
+  // one filtered for want of room counts as the same sub-box measured in
+  // one step from its clipped rows.
+  std::int32_t levelsBelow(const Frame& frame, std::int32_t members) const {
+    const std::int32_t inOneStep = objectives() <= kMostInline ? 3 : 2;
+    return frame.levels + (members > inOneStep ? 1 : 0);
+  }
+
   // Sets up the next sub-box of level `depth` that holds three points or
   // more as level depth + 1, its rows clipped and its pivot found on the
   // way where they fit, and returns true; adds the volumes of the sub-boxes
@@ -338,7 +347,7 @@ class Quick {
         std::int32_t count = 0;
         forEachMember(depth, [&](const double* q) { count += q[i] > limit; });
         if (count == 0) continue;
-        child = Frame{frame.list, frame.count, frame.top, false, 0, -1, 0.0, -1};
+        child = Frame{frame.list, frame.count, frame.top, false, 0, -1, 0.0, -1, levelsBelow(frame, count)};
         return true;
       }
 
@@ -362,7 +371,7 @@ class Quick {
         continue;
       }
       if (start + static_cast<std::int64_t>(count) * width > listCapacity_) {
-        child = Frame{frame.list, frame.count, frame.top, false, 0, -1, 0.0, -1};
+        child = Frame{frame.list, frame.count, frame.top, false, 0, -1, 0.0, -1, levelsBelow(frame, count)};
         return true;
       }
       double* out = lists_ + start;
@@ -386,7 +395,7 @@ class Quick {
         frame.sum = frame.sum + tripleVolume(out, best, bestVolume, childLower, childUpper, tallies_[depth]);
         continue;
       }
-      child = Frame{start, count, start + count * width, true, 0, -1, bestVolume, best};
+      child = Frame{start, count, start + count * width, true, 0, -1, bestVolume, best, levelsBelow(frame, count)};
       return true;
     }
     return false;

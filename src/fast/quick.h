@@ -69,6 +69,7 @@ struct QuickSpace {
     int next;             // the next of its sub-boxes in `orders` to measure; -1 before the pivot is chosen
     double sum;           // the pivot's box plus the sub-boxes measured so far (on entry: the pivot's box)
     std::int32_t pivot;   // the pivot's row on entry, when known
+    std::int32_t levels;  // the boxes above it that hold more points than one step measures (the budget's depth)
   };
   std::unique_ptr<Frame[]> frames;          // per level
   std::unique_ptr<QuickTally[]> tallies;    // per level
