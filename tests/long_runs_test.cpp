@@ -87,11 +87,11 @@ const LongRun kLongRuns[] = {
      [](const std::vector<double>& rows, int m, int d, const Options& o) {
        selectionOf<Greedy::kIncremental, 500>(rows, m, d, withEngine(o, Engine::kFast));
      }},
-    // Each method of the fast contributions; two objectives on fewer points
-    // than a second takes, so that the memory given back as the call ends
-    // (70 bytes a point, some 30 ms for 10^6 points here, twice that under
-    // the address sanitizer) does not make the latency.
-    {"contributions, fast engine, two objectives", 2, 400000, fastContributionsOf},
+    // Each method of the fast contributions; two objectives on enough
+    // points for a run of a tenth of a second or more (shares sampled every
+    // 2 ms), yet fewer than a second takes, so that the memory given back as
+    // the call ends (some 40 bytes a point) does not make the latency.
+    {"contributions, fast engine, two objectives", 2, 1600000, fastContributionsOf},
     {"contributions, fast engine, three objectives", 3, 600000, fastContributionsOf},
     {"contributions, fast engine, four objectives", 4, 24000, fastContributionsOf},
 };

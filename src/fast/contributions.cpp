@@ -68,9 +68,11 @@ constexpr int kRangeFlags = FE_OVERFLOW | FE_UNDERFLOW;
 constexpr std::size_t kLookEvery = (std::size_t{1} << 16) - 1;
 
 // Two objectives: below this many rows a comparison sort is as fast as the
-// radix sort; the sort's work, in points swept.
+// radix sort; the sort's work, in points swept by the staircase's one pass
+// (the sort and the passes before it, the entry's checks and copies, which
+// count no progress of their own, take about three times that pass).
 constexpr std::size_t kFewestForRadix = std::size_t{1} << 12;
-constexpr double kTwoObjectiveSortWork = 1.0;
+constexpr double kTwoObjectiveSortWork = 3.0;
 // Three objectives: the two sorts' work, in points swept; up to this many
 // points they sort copies of the values, without a look at the meter.
 constexpr double kThreeObjectiveSortWork = 1.0;
