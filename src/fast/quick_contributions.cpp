@@ -45,9 +45,12 @@ namespace hypervolume::fast {
 namespace {
 
 // The division's work is counted in member rows that its boxes take in; it
-// gives up beyond this many per point and squared objective (the spherical
-// fronts of bench/ take from 20 at five objectives to 2,000 at ten).
-constexpr std::int64_t kRowsPerPoint = 4000;
+// gives up beyond this many per point and squared objective. The fronts of
+// bench/shape_matrix.sh take from 10 to 1,000 up to eight objectives and up
+// to 10,000 on the sagging, plane and mixed ones at nine and ten, where the
+// sweep that took over at 4,000 was three times slower than the division
+// and slower than the default engine's contributions.
+constexpr std::int64_t kRowsPerPoint = 16000;
 
 // Levels of the division at most: recursion that deep stays well inside a
 // thread's stack.
