@@ -255,9 +255,9 @@ class Division {
     double pivotVolume = 0.0;
   };
 
-  // Gathers the rows picked_[0, count) as members of the box [lower, upper]
-  // of level `depth` + 1, their values before objective `clipped` clipped
-  // to `upper` (the rest lie within the box already), from row `top` on.
+  // Gathers the rows picked_[0, count) as members of the box [lower, upper],
+  // their values before objective `clipped` clipped to `upper` (the rest lie
+  // within the box already), from row `top` on.
   Members gather(std::size_t top, std::int32_t count, int clipped, const double* lower, const double* upper) {
     Members members{top};
     const double* best = nullptr;
@@ -334,9 +334,9 @@ class Division {
     return count;
   }
 
-  // The shares of the run that the children of a large box
-  // get: the box's share in proportion to their expected work (the cell's
-  // first, then the sub-boxes'). The work of a sub-box grows as the square
+  // The shares of the run that the children of a large box get: the box's
+  // share in proportion to their expected work (the cell's first, then the
+  // sub-boxes'). The work of a sub-box grows as the square
   // of its members and falls with the objectives they are clipped in (those
   // before i); the cell's, whose members it clips in every objective, is
   // about its members. These weights kept the progress of spherical fronts
