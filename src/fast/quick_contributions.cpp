@@ -93,7 +93,8 @@ class Division {
     ids_.resize(static_cast<std::size_t>(m));
     picked_.resize(static_cast<std::size_t>(m));
     for (std::int32_t i = 0; i < m; ++i) ids_[static_cast<std::size_t>(i)] = i;
-    corners_.resize(static_cast<std::size_t>(levels_) * 4 * width_);
+    corners_.resize(static_cast<std::size_t>(levels_) * 3 * width_);
+    orders_.resize(static_cast<std::size_t>(levels_) * width_);
     shares_.resize(static_cast<std::size_t>(levels_) * (width_ + 1));
     scratch_.resize(5 * width_);
     std::copy(r, r + d, lowerAt(0));
@@ -111,16 +112,16 @@ class Division {
   void run() {
     for (std::int32_t k = 0; k < count_; ++k) picked_[static_cast<std::size_t>(k)] = static_cast<std::size_t>(k);
     makeRoom(static_cast<std::size_t>(count_), static_cast<std::size_t>(count_));
-    enter(0, gather(static_cast<std::size_t>(count_), count_, 0, lowerAt(0), upperAt(0)), -1, 1.0);
+    enter(0, gather(static_cast<std::size_t>(count_), count_, 0u, lowerAt(0), upperAt(0)), -1, 1.0);
   }
 
   int objectives() const { return D > 0 ? D : d_; }
 
  private:
-  double* lowerAt(std::int32_t depth) { return corners_.data() + static_cast<std::size_t>(depth) * 4 * width_; }
+  double* lowerAt(std::int32_t depth) { return corners_.data() + static_cast<std::size_t>(depth) * 3 * width_; }
   double* upperAt(std::int32_t depth) { return lowerAt(depth) + width_; }
   double* pivotAt(std::int32_t depth) { return lowerAt(depth) + 2 * width_; }
-  double* afterAt(std::int32_t depth) { return lowerAt(depth) + 3 * width_; }
+  std::uint8_t* orderAt(std::int32_t depth) { return orders_.data() + static_cast<std::size_t>(depth) * width_; }
   double* sharesAt(std::int32_t depth) { return shares_.data() + static_cast<std::size_t>(depth) * (width_ + 1); }
   double* rowAt(std::size_t k) { return rows_.data() + k * width_; }
 
@@ -256,16 +257,16 @@ class Division {
   };
 
   // Gathers the rows picked_[0, count) as members of the box [lower, upper],
-  // their values before objective `clipped` clipped to `upper` (the rest lie
-  // within the box already), from row `top` on.
-  Members gather(std::size_t top, std::int32_t count, int clipped, const double* lower, const double* upper) {
+  // their values in the objectives of `clipped` clipped to `upper` (the rest
+  // lie within the box already), from row `top` on.
+  Members gather(std::size_t top, std::int32_t count, std::uint32_t clipped, const double* lower, const double* upper) {
     Members members{top};
     const double* best = nullptr;
     for (std::int32_t c = 0; c < count; ++c) {
       const std::size_t k = picked_[static_cast<std::size_t>(c)];
       const double* q = rowAt(k);
       double* row = rowAt(top);
-      for (int j = 0; j < objectives(); ++j) row[j] = j < clipped ? std::min(q[j], upper[j]) : q[j];
+      for (int j = 0; j < objectives(); ++j) row[j] = (clipped >> j & 1u) != 0 ? std::min(q[j], upper[j]) : q[j];
       if (isWhole(row, upper)) {
         ++members.whole;
         members.wholeId = ids_[k];
@@ -312,9 +313,35 @@ class Division {
     done_ += share;
   }
 
-  // Sets level `depth` + 1 to sub-box i of the pivot of level `depth`:
-  // objectives before i at most the pivot's value, i above it.
-  void setSubBox(std::int32_t depth, int i) {
+  // The objectives in which the pivot of level `depth` leaves a gap below
+  // the box's upper corner, widest gap first (the lowest objective first
+  // among equal gaps), into orderAt(depth); their count. The sub-boxes go in
+  // this order, each clipped in the objectives before it, so the last and
+  // most clipped are the thinnest: as the volume's division takes them.
+  int byWidestGap(std::int32_t depth) {
+    const double* upper = upperAt(depth);
+    const double* pivot = pivotAt(depth);
+    std::uint8_t* order = orderAt(depth);
+    double gaps[kMostObjectives];
+    int count = 0;
+    for (int j = 0; j < objectives(); ++j) {
+      const double gap = upper[j] - pivot[j];
+      if (!(gap > 0.0)) continue;
+      int k = count++;
+      for (; k > 0 && gap > gaps[k - 1]; --k) {
+        gaps[k] = gaps[k - 1];
+        order[k] = order[k - 1];
+      }
+      gaps[k] = gap;
+      order[k] = static_cast<std::uint8_t>(j);
+    }
+    return count;
+  }
+
+  // Sets level `depth` + 1 to the sub-box of the pivot of level `depth` in
+  // objective i: above the pivot in i, at most its value in the objectives
+  // of `clipped`.
+  void setSubBox(std::int32_t depth, int i, std::uint32_t clipped) {
     const double* lower = lowerAt(depth);
     const double* upper = upperAt(depth);
     const double* pivot = pivotAt(depth);
@@ -322,7 +349,7 @@ class Division {
     double* childUpper = upperAt(depth + 1);
     for (int j = 0; j < objectives(); ++j) {
       childLower[j] = lower[j];
-      childUpper[j] = j < i ? pivot[j] : upper[j];
+      childUpper[j] = (clipped >> j & 1u) != 0 ? pivot[j] : upper[j];
     }
     childLower[i] = pivot[i];
   }
@@ -336,27 +363,26 @@ class Division {
 
   // The shares of the run that the children of a large box get: the box's
   // share in proportion to their expected work (the cell's first, then the
-  // sub-boxes'). The work of a sub-box grows as the square
+  // sub-boxes' in their order). The work of a sub-box grows as the square
   // of its members and falls with the objectives they are clipped in (those
-  // before i); the cell's, whose members it clips in every objective, is
+  // before it); the cell's, whose members it clips in every objective, is
   // about its members. These weights kept the progress of spherical fronts
   // of six and eight objectives within a tenth of their time.
-  void shareOut(std::int32_t depth, const Members& members, std::int32_t owner, double share, double* shares) {
+  void shareOut(std::int32_t depth, const Members& members, std::int32_t owner, int sides, double share,
+                double* shares) {
     const int n = objectives();
     const std::size_t begin = members.begin;
     const std::size_t end = begin + static_cast<std::size_t>(members.partial);
-    const double* pivot = rowAt(members.pivot);
-    const double* upper = upperAt(depth);
     shares[0] = owner < 0 ? static_cast<double>(members.partial - 1) : 0.0;
     double total = shares[0];
-    for (int i = 0; i < n; ++i) {
-      const double count = upper[i] > pivot[i] ? static_cast<double>(reaching(begin, end, pivot, i)) : 0.0;
-      const double free = static_cast<double>(n - i) / static_cast<double>(n);
-      shares[i + 1] = count * count * free;
-      total += shares[i + 1];
+    for (int t = 0; t < sides; ++t) {
+      const double count = static_cast<double>(reaching(begin, end, pivotAt(depth), orderAt(depth)[t]));
+      const double free = static_cast<double>(n - t) / static_cast<double>(n);
+      shares[t + 1] = count * count * free;
+      total += shares[t + 1];
     }
     // With no child of any weight the box keeps its share.
-    for (int c = 0; c <= n; ++c) shares[c] = total > 0.0 ? share * (shares[c] / total) : 0.0;
+    for (int c = 0; c <= sides; ++c) shares[c] = total > 0.0 ? share * (shares[c] / total) : 0.0;
   }
 
   // The box of level `depth` with three partial members or more; share:
@@ -364,15 +390,16 @@ class Division {
   void measure(std::int32_t depth, const Members& members, std::int32_t owner, double share) {
     takeIn(members.partial);
     if (depth + 1 >= levels_) throw GaveUp{};
-    const bool sharing = members.partial >= kLeastSharing && share > 0.0;
-    double* shares = sharesAt(depth);
-    if (sharing) shareOut(depth, members, owner, share, shares);
-    const auto shareOf = [&](int child) { return sharing ? shares[child] : 0.0; };
     const std::size_t begin = members.begin;
     const std::size_t end = begin + static_cast<std::size_t>(members.partial);
     double* pivot = pivotAt(depth);
     std::copy(rowAt(members.pivot), rowAt(members.pivot) + objectives(), pivot);
     const std::int32_t pivotId = ids_[members.pivot];
+    const int sides = byWidestGap(depth);
+    const bool sharing = members.partial >= kLeastSharing && share > 0.0;
+    double* shares = sharesAt(depth);
+    if (sharing) shareOut(depth, members, owner, sides, share, shares);
+    const auto shareOf = [&](int child) { return sharing ? shares[child] : 0.0; };
     const std::size_t top = end;  // children's members go above this box's
     makeRoom(top, end - begin);
 
@@ -384,36 +411,30 @@ class Division {
       }
       std::copy(lowerAt(depth), lowerAt(depth) + objectives(), lowerAt(depth + 1));
       std::copy(pivot, pivot + objectives(), upperAt(depth + 1));
-      enter(depth + 1, gather(top, count, objectives(), lowerAt(depth + 1), upperAt(depth + 1)), pivotId, shareOf(0));
+      enter(depth + 1, gather(top, count, ~0u, lowerAt(depth + 1), upperAt(depth + 1)), pivotId, shareOf(0));
     }
-    // An owned sub-box that no member reaches into is the owner's alone,
-    // its volume the product of the pivot's extents before i, its own in i
-    // and the box's after i.
-    double* after = afterAt(depth);
-    if (owner >= 0) extentsAfter(lowerAt(depth), upperAt(depth), after);
-    double before = 1.0;
-    for (int i = 0; i < objectives(); ++i) {
-      const double extent = upperAt(depth)[i] - pivot[i];
-      const double below = pivot[i] - lowerAt(depth)[i];
-      if (extent > 0.0) {
-        // The members beyond the pivot in i, picked without a branch per row.
-        std::int32_t count = 0;
-        for (std::size_t k = begin; k < end; ++k) {
-          picked_[static_cast<std::size_t>(count)] = k;
-          count += rowAt(k)[i] > pivot[i] ? 1 : 0;
-        }
-        if (count > 0) {
-          setSubBox(depth, i);
-          enter(depth + 1, gather(top, count, i, lowerAt(depth + 1), upperAt(depth + 1)), owner, shareOf(i + 1));
-        } else if (owner >= 0) {
-          out_[owner] = out_[owner] + before * extent * after[i];
-        }
+    std::uint32_t clipped = 0;  // the objectives of the sub-boxes taken so far
+    for (int t = 0; t < sides; ++t) {
+      const int i = orderAt(depth)[t];
+      // The members beyond the pivot in i, picked without a branch per row.
+      std::int32_t count = 0;
+      for (std::size_t k = begin; k < end; ++k) {
+        picked_[static_cast<std::size_t>(count)] = k;
+        count += rowAt(k)[i] > pivot[i] ? 1 : 0;
       }
-      before = before * below;
+      if (count > 0) {
+        setSubBox(depth, i, clipped);
+        enter(depth + 1, gather(top, count, clipped, lowerAt(depth + 1), upperAt(depth + 1)), owner, shareOf(t + 1));
+      } else if (owner >= 0) {
+        // A sub-box that no member reaches into is the owner's alone.
+        setSubBox(depth, i, clipped);
+        out_[owner] = out_[owner] + volumeBetween(lowerAt(depth + 1), upperAt(depth + 1));
+      }
+      clipped |= 1u << i;
     }
     // What the children did not take.
     double given = 0.0;
-    for (int c = 0; sharing && c <= objectives(); ++c) given += shares[c];
+    for (int c = 0; sharing && c <= sides; ++c) given += shares[c];
     done_ += share - given;
   }
 
@@ -431,7 +452,8 @@ class Division {
   double done_ = 0.0;          // the shares of the boxes measured so far
   std::vector<double> rows_;        // the members of the boxes on the way down, block by block
   std::vector<std::int32_t> ids_;   // per row: its point
-  std::vector<double> corners_;     // per level: lower corner, upper corner, pivot, the products of extentsAfter()
+  std::vector<double> corners_;     // per level: lower corner, upper corner, pivot
+  std::vector<std::uint8_t> orders_;  // per level: the objectives of the sub-boxes, in their order
   std::vector<std::size_t> picked_;  // the members of a box that reach into a sub-box
   std::vector<double> shares_;      // per level: the shares of the cell and of each sub-box
   std::vector<double> scratch_;     // a pair's clipped member, sub-box and products; the products of beyond()
