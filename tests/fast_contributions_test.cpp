@@ -287,11 +287,11 @@ TEST(FastContributions, SameBitsForEveryOrderAndThreadCount) {
     const Result original = contributionsOf(points, reference, Engine::kFast);
     std::vector<std::size_t> order(points.size());
     std::iota(order.begin(), order.end(), 0);
-    for (int shuffle = 0; shuffle < 4; ++shuffle) {
+    for (const int threads : {1, 3, 4, 7, 10, 16}) {
       std::shuffle(order.begin(), order.end(), random);
       std::vector<Values> shuffled;
       for (const std::size_t i : order) shuffled.push_back(points[i]);
-      const Result r = contributionsOf(shuffled, reference, Engine::kFast, 1 + shuffle * 3);
+      const Result r = contributionsOf(shuffled, reference, Engine::kFast, threads);
       for (std::size_t k = 0; k < order.size(); ++k) {
         ASSERT_EQ(bits(r.contributions[k]), bits(original.contributions[order[k]]))
             << objectives << " objectives: " << hex(r.contributions[k]) << " against "

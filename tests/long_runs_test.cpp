@@ -94,6 +94,8 @@ const LongRun kLongRuns[] = {
     {"contributions, fast engine, two objectives", 2, 1600000, fastContributionsOf},
     {"contributions, fast engine, three objectives", 3, 600000, fastContributionsOf},
     {"contributions, fast engine, four objectives", 4, 24000, fastContributionsOf},
+    {"contributions, fast engine, six objectives", 6, 3000, fastContributionsOf},
+    {"contributions, fast engine, eight objectives", 8, 600, fastContributionsOf},
 };
 
 struct Sample {

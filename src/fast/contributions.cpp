@@ -878,7 +878,7 @@ void copiedFront(Front ps, const double* reference, double* contributions, unsig
   std::vector<unsigned char> solidDominated(solid.size());
   // The quick division where the table names it, unless it gives up.
   if (methodFor(kContributionMethods, d) != Method::kQuick ||
-      !quickContributions(values.data(), count, d, reference, out.data(), solidDominated.data())) {
+      !quickContributions(values.data(), count, d, reference, out.data(), solidDominated.data(), &meter)) {
     Contributions(d).run(values.data(), count, d, reference, out.data(), solidDominated.data(), &meter);
   }
   for (std::size_t k = 0; k < solid.size(); ++k) {

@@ -16,20 +16,21 @@
 
 namespace hypervolume::fast {
 
-// The contributions of m points of d values each, row by row in `values`,
-// every value finite and above r's, into out[i]; true. False, with nothing
-// promised in `out`, for fewer than five or more than ten objectives, and
-// when the division would take in more rows than a bound that the points'
-// count and objectives set (a front on which it degrades, for the caller
-// to give to another method). Looks at the
-// caller's cancel flag every few thousand boxes. Throws Cancelled and
-// std::bad_alloc.
-bool quickContributions(const double* values, std::int32_t m, int d, const double* r, double* out);
+class SweepMeter;
 
-// The same, and dominated[i]: whether another row dominates row i (only a
-// row that contributes 0 can be, so only those are looked at).
+// The contributions of m points of d values each, row by row in `values`,
+// every value finite and above r's, into out[i], and dominated[i]: whether
+// another row dominates row i (only a row that contributes 0 can be, so
+// only those are looked at); true. False, with nothing promised in `out`,
+// for fewer than five or more than ten objectives, and when the division
+// would take in more rows than a bound that the points' count and
+// objectives set (a front on which it degrades, for the caller to give to
+// another method). Looks at the caller's cancel flag every few thousand
+// rows and counts its progress on `meter` (may be null): the boxes of the
+// division's top levels share the run out in proportion to their members,
+// and each counts as it ends. Throws Cancelled and std::bad_alloc.
 bool quickContributions(const double* values, std::int32_t m, int d, const double* r, double* out,
-                        unsigned char* dominated);
+                        unsigned char* dominated, SweepMeter* meter);
 
 // The rows the division of m points in d objectives may take in before it
 // gives up: a bound, too, on the terms of any of its sums.
