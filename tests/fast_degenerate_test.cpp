@@ -26,6 +26,7 @@
 #include "fast/quick.h"
 #include "fast/slices.h"
 #include "tasks/parallel.h"
+#include "fast_promises.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {
@@ -35,14 +36,6 @@ std::vector<int> alikeOf(const std::vector<Values>& points) {
   OwnedFront owned(points);
   const Front front = owned.front();
   return fast::alikeObjectives(front.points, front.pointCount, front.valueCount);
-}
-
-double fastOf(const std::vector<Values>& points, const Values& reference, int threads = 1) {
-  OwnedFront owned(points);
-  Options options;
-  options.threads = threads;
-  options.engine = Engine::kFast;
-  return volumeOfRecords(owned.front(), reference.data(), options);
 }
 
 // The points no other one covers, one of each repeated point, in sweep
@@ -263,11 +256,7 @@ TEST(DegenerateFronts, ChoiceAndBitsDependOnTheUncoveredPointsAlone) {
     const double standard = defaultMethodOf(points, origin);
     EXPECT_LE(std::fabs(volume - standard), 1e-10 * standard) << hex(volume) << " vs " << hex(standard);
 
-    std::vector<Values> more = withCoveredAndRepeated(points);
-    std::shuffle(more.begin(), more.end(), random);
-    for (const int threads : {1, 3, 16}) {
-      EXPECT_EQ(bits(fastOf(more, origin, threads)), bits(volume)) << threads << " threads";
-    }
+    expectFastBitsUnmovedByCoveredPoints(points, origin, volume, random);
   }
   helperDelayMicroseconds = delay;
 }

@@ -23,6 +23,7 @@
 #include "fast/quick.h"
 #include "fast/staircase2.h"
 #include "tasks/parallel.h"
+#include "fast_promises.h"
 #include "test_fronts.h"
 
 namespace hypervolume::testing {
@@ -52,15 +53,6 @@ double defaultOf(const std::vector<Values>& points, const Values& reference) {
   Options options;
   options.threads = 1;
   return engine::standardVolume(front, options);
-}
-
-double fastOf(const std::vector<Values>& points, const Values& reference, int threads = 1) {
-  OwnedFront owned(points);
-  Front front = owned.front();
-  Options options;
-  options.threads = threads;
-  options.engine = Engine::kFast;
-  return volumeOfRecords(front, reference.data(), options);
 }
 
 // Mutually non-dominated points summing to 1, with covered and repeated
@@ -277,11 +269,7 @@ TEST(QuickDivision, NewShapesSameBitsForEveryOrderThreadCountAndCoveredPoint) {
       const double volume = fastOf(points, origin);
       const double standard = defaultOf(points, origin);
       EXPECT_LE(std::fabs(volume - standard), 1e-10 * standard) << hex(volume) << " vs " << hex(standard);
-      std::vector<Values> more = withCoveredAndRepeated(points);
-      std::shuffle(more.begin(), more.end(), random);
-      for (const int threads : {1, 3, 16}) {
-        EXPECT_EQ(bits(fastOf(more, origin, threads)), bits(volume)) << threads << " threads";
-      }
+      expectFastBitsUnmovedByCoveredPoints(points, origin, volume, random);
     }
   }
   helperDelayMicroseconds = delay;
