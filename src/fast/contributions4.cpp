@@ -52,8 +52,18 @@ constexpr int kLower = 3;  // values of the cross-section
 // between values, never a sum that rounds, so they give the same bits at
 // any vector width: on x86-64 they are built twice, and the wider build
 // runs where the processor has it (four points a step instead of two). The
-// choice is made as the program loads, which the GNU C library provides.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && defined(__GLIBC__)
+// choice is made as the program loads, which the GNU C library provides;
+// not under ThreadSanitizer, whose run-time is not yet there at that moment
+// (the program then crashes before main).
+#if defined(__SANITIZE_THREAD__)
+#define HYPERVOLUME_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HYPERVOLUME_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && defined(__GLIBC__) && \
+    !defined(HYPERVOLUME_UNDER_TSAN)
 #define HYPERVOLUME_COLUMN_PASS __attribute__((target_clones("avx2", "default")))
 #else
 #define HYPERVOLUME_COLUMN_PASS
