@@ -363,19 +363,31 @@ class Search {
       return;
     }
     const double* lower = box.corners.data();
-    const double* upper = lower + d_;
-    const double* q = box.rows.data();
-    leafLower_.assign(lower, lower + d_);
-    leafUpper_.assign(upper, upper + d_);
+    eachBeyond(lower, lower + d_, box.rows.data(), leafLower_, leafUpper_,
+               [&](int, const double* subLower, const double* subUpper) {
+                 own(box.owner, volumeBetween(subLower, subUpper));
+               });
+  }
+
+  // The sub-boxes of [lower, upper] beyond `pivot`, as the division makes
+  // them: one per objective i in which the box reaches past the pivot, the
+  // objectives before i up to the pivot's value, i from it; visit(i,
+  // subLower, subUpper) for each in turn, the corners built in the scratch
+  // given.
+  template <typename Visit>
+  void eachBeyond(const double* lower, const double* upper, const double* pivot, std::vector<double>& subLower,
+                  std::vector<double>& subUpper, Visit visit) const {
+    subLower.assign(lower, lower + d_);
+    subUpper.assign(upper, upper + d_);
     for (int i = 0; i < d_; ++i) {
       const auto k = static_cast<std::size_t>(i);
       if (i > 0) {
-        leafLower_[k - 1] = lower[i - 1];
-        leafUpper_[k - 1] = q[i - 1];
+        subLower[k - 1] = lower[i - 1];
+        subUpper[k - 1] = pivot[i - 1];
       }
-      if (!(upper[i] > q[i])) continue;
-      leafLower_[k] = q[i];
-      own(box.owner, volumeBetween(leafLower_.data(), leafUpper_.data()));
+      if (!(upper[i] > pivot[i])) continue;
+      subLower[k] = pivot[i];
+      visit(i, subLower.data(), subUpper.data());
     }
   }
 
@@ -435,19 +447,11 @@ class Search {
     if (box.owner < 0) {
       child(lower, pivotRow, at, box.ids[best], [pivotRow](const double* q) { return q != pivotRow; });
     }
-    childLower_.assign(lower, lower + d_);
-    childUpper_.assign(upper, upper + d_);
-    for (int i = 0; i < d_; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      if (i > 0) {
-        childLower_[k - 1] = lower[i - 1];
-        childUpper_[k - 1] = pivot_[k - 1];
-      }
-      if (!(upper[i] > pivot_[k])) continue;
-      childLower_[k] = pivot_[k];
-      const double edge = pivot_[k];
-      child(childLower_.data(), childUpper_.data(), at, box.owner, [edge, i](const double* q) { return q[i] > edge; });
-    }
+    eachBeyond(lower, upper, pivot_.data(), childLower_, childUpper_,
+               [&](int i, const double* subLower, const double* subUpper) {
+                 const double edge = pivot_[static_cast<std::size_t>(i)];
+                 child(subLower, subUpper, at, box.owner, [edge, i](const double* q) { return q[i] > edge; });
+               });
   }
 
   // Each live row's pending bounds: all of a box it owns (and at least
