@@ -35,8 +35,14 @@ double cpuSeconds(clockid_t clock) {
 
 using Compute = std::function<std::string(const std::vector<double>&, int, int, const Options&)>;
 
-const std::pair<const char*, Compute> kEntries[] = {
-    {"frontContributions",
+struct Entry {
+  const char* name;
+  int points;  // at eight objectives, about a second's work for the entry
+  Compute compute;
+};
+
+const Entry kEntries[] = {
+    {"frontContributions", 600,
      [](const std::vector<double>& rows, int m, int d, const Options& o) {
        const std::vector<double> origin(static_cast<std::size_t>(d), 0.0);
        std::vector<double> out(static_cast<std::size_t>(m));
@@ -46,7 +52,8 @@ const std::pair<const char*, Compute> kEntries[] = {
        text += std::to_string(least);
        return text;
      }},
-    {"leastContributor",
+    // The search leaves most of the division undone: more points.
+    {"leastContributor", 3000,
      [](const std::vector<double>& rows, int m, int d, const Options& o) {
        const std::vector<double> origin(static_cast<std::size_t>(d), 0.0);
        const LeastContributor least = leastContributor(rows.data(), m, d, origin.data(), o);
@@ -70,9 +77,11 @@ void expectAnEndSoonAfterTheFlag(const char* name, const Compute& compute, int o
   ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &clock), 0);
   const double start = cpuSeconds(clock);
   double raisedAt = 0.0;
+  std::atomic<bool> ended{false};
   std::thread canceller([&] {
-    // Well into the run: a quarter of its second, in its own processor time.
-    while (cpuSeconds(clock) - start < 0.25) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Well into the run: a quarter of its second, in its own processor
+    // time, which stops once the run ends (a run too short fails, not hangs).
+    while (!ended && cpuSeconds(clock) - start < 0.25) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     raisedAt = cpuSeconds(clock);
     cancel = true;
   });
@@ -82,6 +91,7 @@ void expectAnEndSoonAfterTheFlag(const char* name, const Compute& compute, int o
   } catch (const Cancelled&) {
     threw = true;
   }
+  ended = true;
   const double end = cpuSeconds(clock);
   canceller.join();
   EXPECT_TRUE(threw) << where << ": done in " << end - start << " s, before the flag";
@@ -92,10 +102,10 @@ void expectAnEndSoonAfterTheFlag(const char* name, const Compute& compute, int o
 }
 
 TEST(QuickContributions, AFlagSetDuringARunEndsItWithin50Milliseconds) {
-  for (const auto& [name, compute] : kEntries) {
+  for (const Entry& entry : kEntries) {
     // The division, and beyond ten objectives the sweep, each about a second.
-    expectAnEndSoonAfterTheFlag(name, compute, 8, 600);
-    expectAnEndSoonAfterTheFlag(name, compute, 12, 60);
+    expectAnEndSoonAfterTheFlag(entry.name, entry.compute, 8, entry.points);
+    expectAnEndSoonAfterTheFlag(entry.name, entry.compute, 12, 60);
   }
 }
 

@@ -1,8 +1,7 @@
 // The least contributor by bounds (fast/quick_least.h): the point and the
 // bits that the fast engine's every contribution names, for every order of
-// the points and thread count; taken on the fronts it is for and declined,
-// for the caller's every contribution, where two candidates cannot be told
-// apart.
+// the points and thread count, on the fronts it is for, and where two
+// candidates are closer than any bound tells apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include <hypervolume/hypervolume.h>
 
+#include "fast/methods.h"
 #include "fast/quick_least.h"
 #include "test_fronts.h"
 
@@ -60,13 +60,14 @@ std::vector<double> permuted(const std::vector<double>& rows, int d, const std::
 // Spherical fronts and mixed ones (repeats, dominated points, values on the
 // reference): the search names -c's point with -c's bits in every order,
 // and leastContributor does on 1 and 4 threads; the spherical ones it
-// takes itself.
+// takes itself. The larger spherical fronts divide deep enough for boxes
+// of one member to end inside a division.
 TEST(QuickLeast, NamesWhatEveryContributionNamesInEveryOrder) {
   std::mt19937_64 random(91);
-  for (int d = 8; d <= 10; ++d) {
+  for (int d = fast::kLeastMethod.first; d <= fast::kLeastMethod.last; ++d) {
     for (int trial = 0; trial < 6; ++trial) {
       const bool spherical = trial % 2 == 0;
-      const int m = spherical ? 30 + 5 * trial : 30;
+      const int m = spherical ? (d <= 8 ? 150 : 30) + 5 * trial : 30;
       const std::vector<double> rows =
           spherical ? sphericalRows(d, m, static_cast<unsigned>(7 * d + trial)) : rowsOf(mixedFront(random, d, m, false));
       const Values origin(static_cast<std::size_t>(d), 0.0);
@@ -111,43 +112,47 @@ std::vector<double> leadingRows(int d, const std::vector<double>& leads) {
   return rows;
 }
 
-// Candidates closer than the rounding bound are left to every
-// contribution, which then decides by file order or by the last bit; apart
-// by more, the search decides.
-TEST(QuickLeast, DeclinesWhereTheBoundCannotTellTheLeastApart) {
+// Candidates closer than the rounding bound are measured, all of them, by
+// the division that every contribution takes, and the least of those bits
+// is named, the first in file order among equals: what every contribution
+// names, by file order or by the last bit.
+TEST(QuickLeast, TellsCloseCandidatesApartByTheirBits) {
   const double ulp = std::nextafter(2.0, 3.0) - 2.0;
   struct Case {
     const char* name;
     std::vector<double> leads;
-    bool taken;
     std::int32_t least;
   };
   const std::vector<Case> cases = {
-      {"an exact tie", {2, 2, 3, 4}, false, 0},
-      {"one ulp apart", {4, 2 + ulp, 2, 3}, false, 2},
-      {"one ulp apart, the other way", {2, 2 + ulp, 4, 3}, false, 0},
-      {"far apart", {4, 3, 2, 5}, true, 2},
+      {"an exact tie", {2, 2, 3, 4}, 0},
+      {"one ulp apart", {4, 2 + ulp, 2, 3}, 2},
+      {"one ulp apart, the other way", {2, 2 + ulp, 4, 3}, 0},
+      {"far apart", {4, 3, 2, 5}, 2},
   };
-  for (const int d : {8, 10}) {
+  for (const int d : {fast::kLeastMethod.first, 8, fast::kLeastMethod.last}) {
     const Values reference(static_cast<std::size_t>(d), 0.0);
     for (const Case& c : cases) {
+      const std::string where = std::string(c.name) + ", " + std::to_string(d) + " objectives";
       const std::vector<double> rows = leadingRows(d, c.leads);
+      const Named expected = namedByEveryContribution(rows, d, reference);
+      EXPECT_EQ(expected.index, c.least) << where;
       Named named{};
-      EXPECT_EQ(searchTakes(rows, d, reference, named), c.taken) << c.name;
+      ASSERT_TRUE(searchTakes(rows, d, reference, named)) << where;
+      EXPECT_EQ(named.index, expected.index) << where;
+      EXPECT_EQ(named.bits, expected.bits) << where;
       Options options;
       options.engine = Engine::kFast;
       const LeastContributor least =
           leastContributor(rows.data(), static_cast<std::int32_t>(c.leads.size()), d, reference.data(), options);
-      EXPECT_EQ(least.index, c.least) << c.name << ", " << d << " objectives";
-      EXPECT_EQ(least.index, namedByEveryContribution(rows, d, reference).index) << c.name;
+      EXPECT_EQ(least.index, c.least) << where;
     }
   }
 }
 
 // Every arrangement of the same values: all contribute alike, so the
-// search refines until its work or its boxes run out without parting
-// them, and every contribution decides (the first point, -c's bits).
-TEST(QuickLeast, ASymmetricFrontFallsBackToEveryContribution) {
+// search parts none of them and measures them all: the first point, with
+// -c's bits.
+TEST(QuickLeast, ASymmetricFrontNamesTheFirstPoint) {
   const int d = 8;
   std::vector<double> rows;
   for (int a = 0; a < d; ++a) {
@@ -157,16 +162,12 @@ TEST(QuickLeast, ASymmetricFrontFallsBackToEveryContribution) {
     }
   }
   const Values reference(static_cast<std::size_t>(d), 0.0);
-  Named named{};
-  EXPECT_FALSE(searchTakes(rows, d, reference, named));
-  Options options;
-  options.engine = Engine::kFast;
-  const LeastContributor least =
-      leastContributor(rows.data(), static_cast<std::int32_t>(rows.size() / d), d, reference.data(), options);
   const Named expected = namedByEveryContribution(rows, d, reference);
-  EXPECT_EQ(least.index, 0);
-  EXPECT_EQ(least.index, expected.index);
-  EXPECT_EQ(bits(least.contribution), expected.bits);
+  EXPECT_EQ(expected.index, 0);
+  Named named{};
+  ASSERT_TRUE(searchTakes(rows, d, reference, named));
+  EXPECT_EQ(named.index, expected.index);
+  EXPECT_EQ(named.bits, expected.bits);
 }
 
 }  // namespace

@@ -136,6 +136,65 @@ TEST(Select, UpdatedSelectionMatchesFreshDefaultContributionsOnLargerFronts) {
   }
 }
 
+// One step of the decremental greedy from seven to ten objectives, which
+// the least contributor's search takes where no point contributes 0: the
+// point and the bits of the greedy's first step of a longer selection (its
+// every contribution, least by value, then by order), on spherical fronts,
+// on exact ties and one-ulp neighbours, and where a dominated, repeated or
+// reference-touching point, later in the file than the least, goes first.
+TEST(Select, OneDecrementalStepIsTheFirstOfALongerSelection) {
+  const double ulp = std::nextafter(2.0, 3.0) - 2.0;
+  for (const int d : {7, 8, 10}) {
+    // Each point reaches beyond the rest in one objective, by its lead.
+    const auto leading = [d](const std::vector<double>& leads) {
+      std::vector<Values> points;
+      for (std::size_t p = 0; p < leads.size(); ++p) {
+        Values v(static_cast<std::size_t>(d), 1.0);
+        v[p] = 1.0 + leads[p];
+        points.push_back(v);
+      }
+      return points;
+    };
+    std::vector<Values> spherical;
+    const std::vector<double> rows = sphericalRows(d, 60, static_cast<unsigned>(d));
+    for (std::size_t i = 0; i < rows.size(); i += static_cast<std::size_t>(d)) {
+      spherical.emplace_back(rows.begin() + static_cast<std::ptrdiff_t>(i),
+                             rows.begin() + static_cast<std::ptrdiff_t>(i) + d);
+    }
+    std::vector<Values> dominated = leading({3, 2, 4});
+    dominated.push_back(Values(static_cast<std::size_t>(d), 0.5));
+    std::vector<Values> repeated = leading({3, 2, 4});
+    repeated.push_back(repeated[0]);
+    std::vector<Values> touching = leading({3, 2, 4});
+    touching.push_back(Values(static_cast<std::size_t>(d), 5.0));
+    touching.back()[1] = 0.0;
+    const std::vector<std::pair<const char*, std::vector<Values>>> fronts = {
+        {"spherical", spherical},
+        {"an exact tie", leading({2, 2, 3, 4})},
+        {"one ulp apart", leading({4, 2 + ulp, 2, 3})},
+        {"one ulp apart, the other way", leading({2, 2 + ulp, 4, 3})},
+        {"a dominated point", dominated},
+        {"a repeated point", repeated},
+        {"a point on the reference", touching},
+    };
+    const Values origin(static_cast<std::size_t>(d), 0.0);
+    for (const auto& [name, points] : fronts) {
+      const std::string where = std::string(name) + ", " + std::to_string(d) + " objectives";
+      const auto m = static_cast<std::int32_t>(points.size());
+      const Selection one = select(points, origin, m - 1, Greedy::kDecremental);
+      const Selection two = select(points, origin, m - 2, Greedy::kDecremental);
+      ASSERT_EQ(one.steps.size(), 1U) << where;
+      EXPECT_EQ(one.steps[0].point, two.steps[0].point) << where;
+      EXPECT_EQ(bits(one.steps[0].contribution), bits(two.steps[0].contribution)) << where;
+      std::vector<std::int32_t> kept;
+      for (std::int32_t i = 0; i < m; ++i) {
+        if (i != one.steps[0].point) kept.push_back(i);
+      }
+      EXPECT_EQ(one.kept, kept) << where;
+    }
+  }
+}
+
 // Rounded values, larger fronts: the decremental greedy's updated
 // contributions stay within 1e-12 of the front's volume of a fresh fast
 // computation on the points left, at every step.

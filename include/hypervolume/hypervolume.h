@@ -238,18 +238,18 @@ struct LeastContributor {
 // the same point as the command line's --contributions. The contributions
 // are computed in the library's own memory, by the engine options ask for.
 //
-// With Engine::kFast, from eight to ten objectives, not every contribution
+// With Engine::kFast, from seven to ten objectives, not every contribution
 // is computed: bounds on each from the fast engine's division of the space
-// are refined only where a point may still be the least, until one point
-// is certainly least; that one's contribution is measured by the same
-// division, restricted to the boxes it can gain from. The point is then
-// frontContributions' whatever the rounding, and the contribution has its
-// bits wherever that division runs to its end (every front but those on
-// which it degrades and frontContributions takes its sweep instead; there
-// the two agree up to rounding). Where two candidates cannot be told apart
-// beyond the division's rounding (exact ties, one unit in the last place),
-// or the search's work passes a bound that the front's size and objectives
-// set, every contribution is computed as frontContributions computes it.
+// are refined only where a point may still be the least, until few points
+// may; their contributions are measured by the same division, restricted
+// to the boxes they can gain from, and the least of those is named (the
+// first of equal ones). The point is then frontContributions' whatever the
+// rounding, exact ties and one unit in the last place included, and the
+// contribution has its bits wherever that division runs to its end (every
+// front but those on which it degrades and frontContributions takes its
+// sweep instead; there the two agree up to rounding). Where the measure
+// gives up as that division does, every contribution is computed as
+// frontContributions computes it.
 //
 // Contract, refusals and progress as frontContributions'. The result is
 // returned, so a call that throws leaves nothing of the caller's written.

@@ -272,7 +272,7 @@ def least_contributor(
         contribution: exactly the index and the value that
         ``contributions`` with the same ``fast`` gives, so that exact ties
         and values one unit in the last place apart name the same point.
-        With ``fast`` from eight to ten objectives not every contribution
+        With ``fast`` from seven to ten objectives not every contribution
         is computed (bounds from the fast engine's division, refined where
         the least may be); the value then has ``contributions``' bits
         wherever its division runs to its end, and agrees up to rounding

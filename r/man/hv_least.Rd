@@ -12,7 +12,7 @@ hv_least(x, ref = NULL, maximise = TRUE, fast = TRUE, threads = NULL)
   \item{x, ref, maximise, threads}{the front, as \code{\link{hv}} takes
     them.}
   \item{fast}{\code{TRUE}: from the fast engine's contributions, as the
-    command line's \option{-f --least}; from eight to ten objectives not
+    command line's \option{-f --least}; from seven to ten objectives not
     every contribution is computed, only enough to know the least.
     \code{FALSE}: from the default engine's, as \option{--least}.}
 }

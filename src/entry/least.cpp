@@ -1,4 +1,4 @@
-// The least contributor's entry: from five to ten objectives on the fast
+// The least contributor's entry: from seven to ten objectives on the fast
 // engine, the search by bounds (fast/quick_least.h); elsewhere, and where
 // the search declines, the contributions that frontContributions computes,
 // in memory of its own, and the point it names.

@@ -33,6 +33,7 @@
 #include "entry/orientation.h"
 #include "fast/contributions.h"
 #include "fast/fast.h"
+#include "fast/methods.h"
 #include "tasks/cancel.h"
 
 namespace hypervolume {
@@ -178,6 +179,49 @@ std::optional<std::vector<SelectionStep>> decrementalUpdated(Front ps, const dou
     progress.step(volumeWork(remaining, d, true));
   }
   return steps;
+}
+
+// Whether every point owns a part of positive volume: above the reference
+// in every objective, and neither equal to another point nor dominated.
+// Then no point contributes 0, and the greedy's first step is the least
+// contributor.
+bool everyPointOwnsVolume(Front ps, const double* r) {
+  const int d = ps.valueCount;
+  const auto at = [&ps](std::int32_t i) { return ps.points[i].values; };
+  for (std::int32_t i = 0; i < ps.pointCount; ++i) {
+    if (!solid(at(i), d, r)) return false;
+  }
+  // A point covered by another comes after it by the first value, largest
+  // first: only those before it are looked at.
+  std::vector<std::int32_t> order(static_cast<std::size_t>(ps.pointCount));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return at(a)[0] > at(b)[0]; });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const double* v = at(order[k]);
+    for (std::size_t l = 0; l < order.size() && at(order[l])[0] >= v[0]; ++l) {
+      if (l == k) continue;
+      const double* u = at(order[l]);
+      int j = 1;
+      while (j < d && u[j] >= v[j]) ++j;
+      if (j == d) return false;
+    }
+  }
+  return true;
+}
+
+// The decremental greedy's one step, the least contributor by the fast
+// engine's search (leastContributor), where the search takes it and no
+// point contributes 0 (else the first of those goes first, dominated or
+// not, which is not the point -c names); nothing elsewhere.
+std::optional<std::vector<SelectionStep>> decrementalByLeast(Front ps, const double* r, const Options& options) {
+  const int d = ps.valueCount;
+  if (d < fast::kLeastMethod.first || d > fast::kLeastMethod.last || !everyPointOwnsVolume(ps, r)) {
+    return std::nullopt;
+  }
+  Options inner = options;
+  inner.progress = nullptr;
+  const LeastContributor least = leastContributor(ps, r, inner);
+  return std::vector<SelectionStep>{SelectionStep{least.index, least.contribution}};
 }
 
 // The records of the points still alive, in the front's order.
@@ -339,7 +383,10 @@ Selection selectOfRecords(Front ps, const double* reference, std::int32_t keep, 
       StepProgress progress(options.progress, m - keep + 1, [&](std::int32_t k) {
         return volumeWork(k == 0 ? m : m - k + 1, d, true);
       });
-      auto updated = decrementalUpdated(ps, reference, keep, progress);
+      // One step (a population of one too many, as an optimiser keeps it)
+      // is the least contributor alone, which the search finds faster.
+      auto updated = m - keep == 1 ? decrementalByLeast(ps, reference, options) : std::nullopt;
+      if (!updated) updated = decrementalUpdated(ps, reference, keep, progress);
       if (!updated) {
         updated = decrementalAfresh(ps, reference, keep, options, progress);
       }

@@ -60,7 +60,7 @@ inline constexpr std::array<MethodRow, 5> kContributionMethods = {{
 
 // The least contributor alone, without every contribution (quick_least.h);
 // outside this range it is the least of every contribution.
-inline constexpr MethodRow kLeastMethod = {8, 10, Method::kQuick, "bounds refined only where a point may be the least",
+inline constexpr MethodRow kLeastMethod = {7, 10, Method::kQuick, "bounds refined only where a point may be the least",
                                            "Jaszkiewicz and Zielniewicz, GECCO 2021"};
 
 // The method of `table` for d objectives (d >= 1); kDefaultEngine for none.

@@ -17,9 +17,16 @@
 // terms. A candidate is dropped only when its certain lower bound, lowered
 // by that share, still exceeds an eligible point's certain upper bound,
 // raised by it: then its contribution as the division gives it exceeds
-// that point's, and it is not the one fastContributions names. Candidates
-// closer than that (exact ties, one unit in the last place) are left to
-// the caller, who computes every contribution.
+// that point's, and it is not the one fastContributions names. The
+// candidates left are measured by that division, with its bits, and the
+// least of them is named, the first in order among equals: exact ties and
+// neighbours one unit in the last place apart are told apart as
+// fastContributions tells them.
+//
+// A box that a point owns is at least that point's less what its members
+// reach into: its volume less the sum of the members' parts, lowered by the
+// rounding of that difference. The boxes of most points give them such a
+// lower bound long before they are divided to the end, which drops them.
 #include "fast/quick_least.h"
 
 #include <algorithm>
@@ -43,8 +50,8 @@
 namespace hypervolume::fast {
 namespace {
 
-// From eight objectives on, where the whole division costs most: below,
-// it measured faster than the search (bench/, spherical fronts).
+// From seven objectives on, where the whole division costs most: below,
+// it measured as fast as the search or faster (bench/, spherical fronts).
 constexpr int kLeastObjectives = kLeastMethod.first;
 constexpr int kMostObjectives = kLeastMethod.last;
 constexpr int kRangeFlags = FE_OVERFLOW | FE_UNDERFLOW;
@@ -145,7 +152,8 @@ bool productsStayInRange(const std::vector<double>& rows, std::int32_t n, int d,
 }
 
 // The search over the solid rows: the division's boxes, largest first,
-// with each row's bounds.
+// with each row's bounds, until few enough rows may still be the least
+// for the division to measure them all.
 class Search {
  public:
   Search(std::vector<double> rows, std::int32_t n, int d, const double* r)
@@ -156,11 +164,16 @@ class Search {
         lowerTerms_(static_cast<std::size_t>(n), 0),
         pending_(static_cast<std::size_t>(n), 0.0),
         pendingTerms_(static_cast<std::size_t>(n), 0),
+        pendingLower_(static_cast<std::size_t>(n), 0.0),
+        pendingLowerTerms_(static_cast<std::size_t>(n), 0),
         state_(static_cast<std::size_t>(n), kLive),
         live_(n),
         budget_(kSearchRowsPerPoint * std::int64_t{n} * d * d),
         cancel_(currentCancelFlag()) {
-    Box& top = boxes_.emplace_back(&memory_);
+    // The division's sums have at most as many terms as its work allows.
+    slack_ = 2.0 * kUnit * static_cast<double>(quickContributionsWork(n, d) + 2 * d + 2);
+    const std::size_t at = slot();
+    Box& top = boxes_[at];
     top.corners.assign(r, r + d);
     top.corners.insert(top.corners.end(), rows_.begin(), rows_.begin() + d);
     double* upper = top.corners.data() + d;
@@ -170,24 +183,19 @@ class Search {
     top.rows.assign(rows_.begin(), rows_.end());
     top.ids.resize(static_cast<std::size_t>(n));
     std::iota(top.ids.begin(), top.ids.end(), 0);
-    top.owner = -1;
-    top.volume = volumeBetween(top.corners.data(), upper);
-    // The division's sums have at most as many terms as its work allows.
-    slack_ = 2.0 * kUnit * static_cast<double>(quickContributionsWork(n, d) + 2 * d + 2);
-    queue(0);
+    settle(at, -1);
   }
 
-  // The solid row that is certainly the least of the eligible ones, or -1
-  // when the budget runs out or the candidates cannot be told apart.
-  std::int32_t run() {
+  // Refines the bounds until at most `few` rows may still be the least,
+  // no box is left or the work runs past its bound.
+  void run(std::int32_t few) {
     std::int64_t nextCheck = 0;
-    while (!heap_.empty()) {
+    while (!heap_.empty() && work_ <= budget_) {
       if (work_ >= nextCheck) {
-        const std::int32_t least = check();
-        if (least >= 0) return least;
+        check();
+        if (live_ <= few) return;
         nextCheck = work_ + std::max<std::int64_t>(pendingRows_, n_);
       }
-      if (work_ > budget_) return -1;
       std::pop_heap(heap_.begin(), heap_.end(), Larger{});
       const std::size_t at = heap_.back().at;
       heap_.pop_back();
@@ -195,8 +203,11 @@ class Search {
       if (concernsLive(boxes_[at])) expand(at);
       free_.push_back(at);
     }
-    return check();
+    check();
   }
+
+  // Whether row i may still be the least: the rest certainly are not.
+  bool mayBeLeast(std::int32_t i) const { return state_[static_cast<std::size_t>(i)] != kDropped; }
 
  private:
   enum State : unsigned char { kLive, kDropped, kChecked };
@@ -204,12 +215,15 @@ class Search {
   // The boxes' memory comes from one pool, which a cancelled search gives
   // back at once rather than vector by vector.
   struct Box {
-    explicit Box(std::pmr::memory_resource* memory) : corners(memory), rows(memory), ids(memory) {}
+    explicit Box(std::pmr::memory_resource* memory)
+        : corners(memory), rows(memory), parts(memory), ids(memory) {}
     std::pmr::vector<double> corners;  // lower, then upper
-    std::pmr::vector<double> rows;     // the members, clipped to upper
+    std::pmr::vector<double> rows;     // the members, clipped to upper, none covering it whole
+    std::pmr::vector<double> parts;    // per member: the volume between lower and its row
     std::pmr::vector<std::int32_t> ids;
     std::int32_t owner = -1;  // the row known to cover it whole, or -1
     double volume = 0.0;
+    double ownerLower = 0.0;  // what the owner certainly owns of it, at least 0
   };
 
   // A queued box: its volume, then its slot.
@@ -282,6 +296,101 @@ class Search {
     return at;
   }
 
+  // A lower bound on a - b, where a is a product of d rounded differences
+  // and b a sum of `terms` of them, whatever their rounding.
+  double sureDifference(double a, double b, std::size_t terms) const {
+    const double share = 2.0 * kUnit * static_cast<double>(2 * d_ + static_cast<int>(terms) + 8);
+    return (a - b) - share * (a + b);
+  }
+
+  // A box whose corners and members are filled in, owner `owner`: the
+  // members that cover it whole leave (one becomes its owner; beside
+  // another, nothing in it is anyone's alone), the rest are measured. A
+  // box of no member is its owner's; one of one member is divided at once
+  // (its children have none); the rest wait in the queue.
+  void settle(std::size_t at, std::int32_t owner) {
+    Box& box = boxes_[at];
+    const double* lower = box.corners.data();
+    const double* upper = lower + d_;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < box.ids.size(); ++k) {
+      const double* q = box.rows.data() + k * width();
+      if (isWhole(q, upper)) {
+        if (owner >= 0) {
+          free_.push_back(at);
+          return;
+        }
+        owner = box.ids[k];
+        continue;
+      }
+      if (kept != k) {
+        std::copy(q, q + d_, box.rows.data() + kept * width());
+        box.ids[kept] = box.ids[k];
+      }
+      ++kept;
+    }
+    box.rows.resize(kept * width());
+    box.ids.resize(kept);
+    box.owner = owner;
+    box.volume = volumeBetween(lower, upper);
+    if (kept == 0) {
+      if (owner >= 0) own(owner, box.volume);
+      free_.push_back(at);
+      return;
+    }
+    box.parts.resize(kept);
+    double sum = 0.0;
+    for (std::size_t k = 0; k < kept; ++k) {
+      box.parts[k] = volumeBetween(lower, box.rows.data() + k * width());
+      sum += box.parts[k];
+    }
+    box.ownerLower = owner >= 0 ? std::max(0.0, sureDifference(box.volume, sum, kept)) : 0.0;
+    if (kept == 1) {
+      ownAroundOne(box);
+      free_.push_back(at);
+      return;
+    }
+    queue(at);
+  }
+
+  // A box of one member, as its division ends: without an owner the
+  // member's cell is its alone; with one, each sub-box beyond the member
+  // is the owner's.
+  void ownAroundOne(const Box& box) {
+    takeIn(1);
+    if (box.owner < 0) {
+      own(box.ids[0], box.parts[0]);
+      return;
+    }
+    const double* lower = box.corners.data();
+    eachBeyond(lower, lower + d_, box.rows.data(), leafLower_, leafUpper_,
+               [&](int, const double* subLower, const double* subUpper) {
+                 own(box.owner, volumeBetween(subLower, subUpper));
+               });
+  }
+
+  // The sub-boxes of [lower, upper] beyond `pivot`, as the division makes
+  // them: one per objective i in which the box reaches past the pivot, the
+  // objectives before i up to the pivot's value, i from it; visit(i,
+  // subLower, subUpper) for each in turn, the corners built in the scratch
+  // given.
+  template <typename Visit>
+  void eachBeyond(const double* lower, const double* upper, const double* pivot, std::vector<double>& subLower,
+                  std::vector<double>& subUpper, Visit visit) const {
+    subLower.assign(lower, lower + d_);
+    subUpper.assign(upper, upper + d_);
+    for (int i = 0; i < d_; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (i > 0) {
+        subLower[k - 1] = lower[i - 1];
+        subUpper[k - 1] = pivot[i - 1];
+      }
+      if (!(upper[i] > pivot[i])) continue;
+      subLower[k] = pivot[i];
+      visit(i, subLower.data(), subUpper.data());
+    }
+  }
+
   void queue(std::size_t at) {
     if (!concernsLive(boxes_[at])) {
       free_.push_back(at);
@@ -292,104 +401,82 @@ class Search {
     std::push_heap(heap_.begin(), heap_.end(), Larger{});
   }
 
-  // A child of [lower, upper] made of the members `take` picks, clipped to
-  // the child's upper corner; owned by `owner`. A child without members
-  // is its owner's alone.
+  // A child [lower, upper] of the box in slot `parentAt`, of the members
+  // `take` picks, clipped to the child's upper corner; owned by `owner`.
   template <typename Take>
-  void child(const double* lower, const double* upper, const Box& parent, const std::vector<std::size_t>& members,
-             std::int32_t owner, Take take) {
+  void child(const double* lower, const double* upper, std::size_t parentAt, std::int32_t owner, Take take) {
     const std::size_t at = slot();
     Box& box = boxes_[at];
+    const Box& parent = boxes_[parentAt];  // new slots leave it in place (a deque)
     box.corners.assign(lower, lower + d_);
     box.corners.insert(box.corners.end(), upper, upper + d_);
-    const double* top = box.corners.data() + d_;
-    for (const std::size_t k : members) {
+    for (std::size_t k = 0; k < parent.ids.size(); ++k) {
+      if (take(parent.rows.data() + k * width())) box.ids.push_back(parent.ids[k]);
+    }
+    box.rows.resize(box.ids.size() * width());
+    double* out = box.rows.data();
+    for (std::size_t k = 0; k < parent.ids.size(); ++k) {
       const double* q = parent.rows.data() + k * width();
       if (!take(q)) continue;
-      for (int j = 0; j < d_; ++j) box.rows.push_back(std::min(q[j], top[j]));
-      box.ids.push_back(parent.ids[k]);
+      for (int j = 0; j < d_; ++j) out[j] = std::min(q[j], upper[j]);
+      out += d_;
     }
-    box.owner = owner;
-    box.volume = volumeBetween(box.corners.data(), top);
-    if (box.ids.empty()) {
-      if (owner >= 0) own(owner, box.volume);
-      free_.push_back(at);
-      return;
-    }
-    queue(at);
+    settle(at, owner);
   }
 
-  // One level of the division of the box in slot `at`, as the whole
-  // division makes it: the members that cover the box whole set its owner
-  // (two of them leave it to nobody); the pivot, the partial member of the
-  // largest volume, takes the cell below it when the box has no owner; the
-  // rest falls into one sub-box per objective.
+  // One level of the division of the box in slot `at`, whose members all
+  // reach into it partly: the pivot, the member of the largest volume,
+  // takes the cell below it when the box has no owner; the rest falls
+  // into one sub-box per objective.
   void expand(std::size_t at) {
-    const Box& box = boxes_[at];  // new slots leave it in place (a deque)
+    const Box& box = boxes_[at];
     takeIn(box.ids.size());
     const double* lower = box.corners.data();
     const double* upper = lower + d_;
-    std::int32_t owner = box.owner;
-    std::vector<std::size_t> partial;
-    for (std::size_t k = 0; k < box.ids.size(); ++k) {
-      if (!isWhole(box.rows.data() + k * width(), upper)) {
-        partial.push_back(k);
-      } else if (owner >= 0) {
-        return;
-      } else {
-        owner = box.ids[k];
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < box.ids.size(); ++k) {
+      const double* q = box.rows.data() + k * width();
+      if (box.parts[k] > box.parts[best] ||
+          (box.parts[k] == box.parts[best] && sweepsFirst(q, box.rows.data() + best * width()))) {
+        best = k;
       }
     }
-    if (partial.empty()) {
-      own(owner, box.volume);
-      return;
-    }
-    std::size_t best = partial[0];
-    double bestVolume = volumeBetween(lower, box.rows.data() + best * width());
-    for (std::size_t p = 1; p < partial.size(); ++p) {
-      const double* q = box.rows.data() + partial[p] * width();
-      const double volume = volumeBetween(lower, q);
-      if (volume > bestVolume || (volume == bestVolume && sweepsFirst(q, box.rows.data() + best * width()))) {
-        best = partial[p];
-        bestVolume = volume;
-      }
-    }
-    const std::vector<double> pivot(box.rows.begin() + static_cast<std::ptrdiff_t>(best * width()),
-                                    box.rows.begin() + static_cast<std::ptrdiff_t>((best + 1) * width()));
+    pivot_.assign(box.rows.begin() + static_cast<std::ptrdiff_t>(best * width()),
+                  box.rows.begin() + static_cast<std::ptrdiff_t>((best + 1) * width()));
     const double* pivotRow = box.rows.data() + best * width();
-    if (owner < 0) {
-      child(lower, pivot.data(), box, partial, box.ids[best], [pivotRow](const double* q) { return q != pivotRow; });
+    if (box.owner < 0) {
+      child(lower, pivotRow, at, box.ids[best], [pivotRow](const double* q) { return q != pivotRow; });
     }
-    std::vector<double> childLower(lower, lower + d_);
-    std::vector<double> childUpper(upper, upper + d_);
-    for (int i = 0; i < d_; ++i) {
-      if (i > 0) {
-        childLower[static_cast<std::size_t>(i - 1)] = lower[i - 1];
-        childUpper[static_cast<std::size_t>(i - 1)] = pivot[static_cast<std::size_t>(i - 1)];
-      }
-      if (!(upper[i] > pivot[static_cast<std::size_t>(i)])) continue;
-      childLower[static_cast<std::size_t>(i)] = pivot[static_cast<std::size_t>(i)];
-      child(childLower.data(), childUpper.data(), box, partial, owner,
-            [&pivot, i](const double* q) { return q[i] > pivot[static_cast<std::size_t>(i)]; });
-    }
+    eachBeyond(lower, upper, pivot_.data(), childLower_, childUpper_,
+               [&](int i, const double* subLower, const double* subUpper) {
+                 const double edge = pivot_[static_cast<std::size_t>(i)];
+                 child(subLower, subUpper, at, box.owner, [edge, i](const double* q) { return q[i] > edge; });
+               });
   }
 
-  // Each live row's pending bound: all of a box it owns, its own part of
-  // a box without an owner.
+  // Each live row's pending bounds: all of a box it owns (and at least
+  // what its members leave of it), its own part of a box without an owner.
   void measurePending() {
     std::fill(pending_.begin(), pending_.end(), 0.0);
     std::fill(pendingTerms_.begin(), pendingTerms_.end(), 0);
+    std::fill(pendingLower_.begin(), pendingLower_.end(), 0.0);
+    std::fill(pendingLowerTerms_.begin(), pendingLowerTerms_.end(), 0);
     for (const Queued& queued : heap_) {
       const Box& box = boxes_[queued.at];
       look(box.ids.size());
       if (box.owner >= 0) {
-        pending_[static_cast<std::size_t>(box.owner)] += box.volume;
-        ++pendingTerms_[static_cast<std::size_t>(box.owner)];
+        const auto owner = static_cast<std::size_t>(box.owner);
+        pending_[owner] += box.volume;
+        ++pendingTerms_[owner];
+        if (box.ownerLower > 0.0) {
+          pendingLower_[owner] += box.ownerLower;
+          ++pendingLowerTerms_[owner];
+        }
         continue;
       }
       for (std::size_t k = 0; k < box.ids.size(); ++k) {
         const auto id = static_cast<std::size_t>(box.ids[k]);
-        pending_[id] += volumeBetween(box.corners.data(), box.rows.data() + k * width());
+        pending_[id] += box.parts[k];
         ++pendingTerms_[id];
       }
     }
@@ -397,7 +484,8 @@ class Search {
 
   // Bounds that hold whatever the rounding of their sums of positive terms.
   double sureLower(std::size_t i) const {
-    return lower_[i] * (1.0 - 2.0 * kUnit * static_cast<double>(lowerTerms_[i] + 2 * d_ + 2));
+    const auto terms = static_cast<double>(lowerTerms_[i] + pendingLowerTerms_[i] + 2 * d_ + 3);
+    return (lower_[i] + pendingLower_[i]) * (1.0 - 2.0 * kUnit * terms);
   }
   double sureUpper(std::size_t i) const {
     const auto terms = static_cast<double>(lowerTerms_[i] + pendingTerms_[i] + 2 * d_ + 3);
@@ -412,8 +500,8 @@ class Search {
   }
 
   // Drops the rows that cannot be the least against the eligible live row
-  // of least upper bound; that row once it is the only one left, else -1.
-  std::int32_t check() {
+  // of least upper bound.
+  void check() {
     measurePending();
     std::int32_t least = -1;
     while (least < 0) {
@@ -427,11 +515,11 @@ class Search {
           lowest = upper;
         }
       }
-      if (least < 0) return -1;
+      if (least < 0) return;
       // A row with a part of its own is not dominated; another is looked
       // at once. A dominated row is never named.
       const auto k = static_cast<std::size_t>(least);
-      if (lower_[k] > 0.0 || state_[k] == kChecked) break;
+      if (lower_[k] > 0.0 || pendingLower_[k] > 0.0 || state_[k] == kChecked) break;
       if (dominated(least)) {
         state_[k] = kDropped;
         --live_;
@@ -447,22 +535,28 @@ class Search {
       state_[k] = kDropped;
       --live_;
     }
-    return live_ == 1 ? least : -1;
   }
 
   int d_;
   std::int32_t n_;
   std::vector<double> rows_;
-  std::vector<double> lower_;               // per row: the volume known to be its alone
-  std::vector<std::int64_t> lowerTerms_;    // the terms of that sum
-  std::vector<double> pending_;             // per row: what it may still own, at the last check
-  std::vector<std::int64_t> pendingTerms_;  // the terms of that sum
+  std::vector<double> lower_;                    // per row: the volume known to be its alone
+  std::vector<std::int64_t> lowerTerms_;         // the terms of that sum
+  std::vector<double> pending_;                  // per row: what it may still own, at the last check
+  std::vector<std::int64_t> pendingTerms_;       // the terms of that sum
+  std::vector<double> pendingLower_;             // per row: what it certainly owns of the boxes left
+  std::vector<std::int64_t> pendingLowerTerms_;  // the terms of that sum
   std::vector<State> state_;
   std::int32_t live_;
   std::pmr::unsynchronized_pool_resource memory_;
   std::deque<Box> boxes_;
   std::vector<std::size_t> free_;
   std::vector<Queued> heap_;
+  std::vector<double> pivot_;       // expand's pivot and children's corners
+  std::vector<double> childLower_;
+  std::vector<double> childUpper_;
+  std::vector<double> leafLower_;   // ownAroundOne's sub-boxes
+  std::vector<double> leafUpper_;
   std::int64_t pendingRows_ = 0;
   std::int64_t work_ = 0;      // rows the boxes took in
   std::int64_t seen_ = 0;      // rows the checks read
@@ -472,7 +566,15 @@ class Search {
   const std::atomic<bool>* cancel_;
 };
 
-// The search and the measure of the one point it leaves, on solid rows.
+// The rows that may still be the least, few enough to measure them all:
+// a share of the front that falls with the objectives, as measuring one
+// row costs more of the whole division the more objectives there are
+// (spherical fronts of bench/).
+std::int32_t fewToMeasure(std::int32_t n, int d) { return std::max(1, n >> (d - 4)); }
+
+// The search and the measure of the rows it leaves, on solid rows: the
+// least of those by the bits the division gives them, the first in order
+// among equals; a row measured as 0 is dominated and never named.
 bool leastOfSolid(Front ps, const double* r, LeastContributor& least) {
   const std::int32_t m = ps.pointCount;
   const int d = ps.valueCount;
@@ -486,12 +588,21 @@ bool leastOfSolid(Front ps, const double* r, LeastContributor& least) {
   }
   const auto n = static_cast<std::int32_t>(solid.size());
   if (!productsStayInRange(rows, n, d, r)) return false;
-  const std::int32_t found = Search(rows, n, d, r).run();
-  if (found < 0) return false;
   std::vector<unsigned char> targets(static_cast<std::size_t>(n), 0);
-  targets[static_cast<std::size_t>(found)] = 1;
+  {
+    Search search(rows, n, d, r);
+    search.run(fewToMeasure(n, d));
+    for (std::int32_t i = 0; i < n; ++i) targets[static_cast<std::size_t>(i)] = search.mayBeLeast(i) ? 1 : 0;
+  }
   std::vector<double> out(static_cast<std::size_t>(n));
   if (!quickContributionsOf(rows.data(), n, d, r, targets.data(), out.data())) return false;
+  std::int32_t found = -1;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double c = out[static_cast<std::size_t>(i)];
+    if (targets[static_cast<std::size_t>(i)] == 0 || !(c > 0.0)) continue;
+    if (found < 0 || c < out[static_cast<std::size_t>(found)]) found = i;
+  }
+  if (found < 0) return false;
   least.index = solid[static_cast<std::size_t>(found)];
   least.contribution = out[static_cast<std::size_t>(found)];
   return true;
