@@ -338,9 +338,11 @@ Outcome fastOutcome(const std::vector<double>& flat, const Front& front, const V
 
 bool sameOutcome(const Outcome& a, const Outcome& b) { return a.refusal == b.refusal && sameBits(a.volume, b.volume); }
 
-// The quick division reached directly, on a front the fast engine takes:
-// the entry's bits with room in its lists for the front's rows alone (every
-// sub-box then filters them) and on three threads, its top cut into tasks.
+// The quick division reached directly, on a front the fast engine takes
+// (whichever method the entry then picks for it: degenerate and over-budget
+// fronts go to another): the same bits with room in its lists for the
+// front's rows alone (every sub-box then filters them) and on three
+// threads, its top cut into tasks, as with its own room on one thread.
 void checkQuickDivision(const std::vector<Values>& rows, const Values& reference, const Outcome& fast) {
   if (fast.refusal) return;
   hypervolume::testing::OwnedFront owned(rows);
@@ -349,20 +351,22 @@ void checkQuickDivision(const std::vector<Values>& rows, const Values& reference
   std::atomic<bool> leftRange{false};
   std::fenv_t environment;
   std::feholdexcept(&environment);  // the entry computes out-of-range fronts otherwise
-  hypervolume::fast::QuickSpace tight(front.pointCount, d);
-  tight.listCapacity = static_cast<std::size_t>(front.pointCount) * static_cast<std::size_t>(d);
-  const double filtered =
-      hypervolume::fast::quickVolume(front.points, front.pointCount, d, reference.data(), tight, 1, nullptr, leftRange);
+  const auto divided = [&](std::size_t listCapacity, int threads) {
+    hypervolume::fast::QuickSpace space(front.pointCount, d);
+    if (listCapacity > 0) space.listCapacity = listCapacity;
+    return hypervolume::fast::quickVolume(front.points, front.pointCount, d, reference.data(), space, threads,
+                                          nullptr, leftRange);
+  };
+  const double own = divided(0, 1);
+  const double filtered = divided(static_cast<std::size_t>(front.pointCount) * static_cast<std::size_t>(d), 1);
   const std::int64_t delay = hypervolume::helperDelayMicroseconds.exchange(0);
-  hypervolume::fast::QuickSpace space(front.pointCount, d);
-  const double threaded =
-      hypervolume::fast::quickVolume(front.points, front.pointCount, d, reference.data(), space, 3, nullptr, leftRange);
+  const double threaded = divided(0, 3);
   hypervolume::helperDelayMicroseconds = delay;
   const bool inRange = std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) == 0 && !leftRange.load();
   std::feupdateenv(&environment);
   if (!inRange) return;
-  if (!sameBits(filtered, fast.volume)) fail("the quick division with its lists full differs", filtered, fast.volume);
-  if (!sameBits(threaded, fast.volume)) fail("the quick division on three threads differs", threaded, fast.volume);
+  if (!sameBits(filtered, own)) fail("the quick division with its lists full differs", filtered, own);
+  if (!sameBits(threaded, own)) fail("the quick division on three threads differs", threaded, own);
 }
 
 // The fast engine through the entry: the default's outcome where it leaves
