@@ -305,7 +305,7 @@ TEST(QuickDivision, WorkOnTheSaggingSphereIsCountedAndBounded) {
 }
 
 // The depth the budget allows is counted in the division's own boxes: a
-// box of two or three points measured in one step where its rows fit, and
+// box of a few points measured in one step where its rows fit, and
 // filtered level by level where they do not, counts the same. Else the
 // room, which grows with covered and repeated points, would decide whether
 // a front near the limit is given up, and so its bits.
@@ -325,6 +325,32 @@ TEST(QuickDivision, DepthLimitIsTheSameForEveryRoom) {
     EXPECT_TRUE(finishes(least, room)) << "lists of " << room;
     EXPECT_FALSE(finishes(least - 1, room)) << "lists of " << room;
   }
+}
+
+// So are the rows per box it allows: a box of a few points measured inline
+// where its rows fit stops the division where the same box set up as a
+// level, or filtered level by level, does, with the same tally.
+TEST(QuickDivision, RowsPerBoxLimitIsTheSameForEveryRoom) {
+  std::mt19937_64 random(103);
+  const int d = 6;
+  const Values origin(static_cast<std::size_t>(d), 0.0);
+  const std::vector<Values> points = saggingFront(random, d, 300);
+  int finished = 0;
+  for (const double rowsPerBox : {2.5, 3.5, 5.5, 7.5, 12.0, 40.0}) {
+    const fast::QuickBudget budget{rowsPerBox, 4.0, 1 << 30};
+    fast::QuickTally inOwnRoom;
+    const bool finishes = boundedQuickOf(points, origin, budget, inOwnRoom, 1, 0).has_value();
+    finished += finishes ? 1 : 0;
+    for (const double room : kListRoom) {
+      fast::QuickTally work;
+      EXPECT_EQ(boundedQuickOf(points, origin, budget, work, 1, room).has_value(), finishes)
+          << rowsPerBox << " rows a box, lists of " << room;
+      EXPECT_EQ(work.boxes, inOwnRoom.boxes) << rowsPerBox << " rows a box, lists of " << room;
+      EXPECT_EQ(work.rows, inOwnRoom.rows) << rowsPerBox << " rows a box, lists of " << room;
+    }
+  }
+  EXPECT_GT(finished, 0);
+  EXPECT_LT(finished, 6);
 }
 
 // A front made to send the division too deep stops at the budget's depth,

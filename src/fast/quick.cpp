@@ -56,8 +56,14 @@ namespace {
 
 std::size_t atLeastOne(std::int32_t count) { return static_cast<std::size_t>(std::max(count, 1)); }
 
-// Objectives up to which a box of three points is measured inline.
+// Objectives up to which a box of three to kMostInlinePoints points is
+// measured inline.
 constexpr int kMostInline = 16;
+
+// Points up to which a box is measured inline (within kMostInline
+// objectives): the boxes of few points are most of the division's, and a
+// level of the stack costs more than the box.
+constexpr int kMostInlinePoints = 8;
 
 // Objectives that the division takes (see QuickSpace).
 constexpr int kMostObjectives = 64;
@@ -89,8 +95,8 @@ using Tally = QuickTally;
 // objectives `open` accepts where the box's upper corner lies beyond the
 // pivot, the widest gap upper - pivot first, the lowest objective first
 // among equal gaps; written to `order`, their number returned. Every path
-// of the division (a box's own rows, filtered rows, the boxes of two or
-// three points measured inline, the cut for threads) takes its sub-boxes
+// of the division (a box's own rows, filtered rows, the boxes of a few
+// points measured inline, the cut for threads) takes its sub-boxes
 // in this order, so a box's terms are the same whichever path measures
 // it. A gap never leaves the double range where the division's own boxes
 // do not: the upper corner is +inf, or an ancestor pivot's value whose box,
@@ -151,6 +157,7 @@ class Quick {
   // when the flag was set by another thread).
   double measure(const double* lower, const double* upper, std::int32_t count, bool exact, int levelsAbove = 0) {
     const std::size_t n = stride();
+    levelsAbove_ = levelsAbove;
     std::copy(lower, lower + n, lowerAt(0));
     std::copy(upper, upper + n, upperAt(0));
     frames_[0] = Frame{0, count, static_cast<std::int64_t>(count) * static_cast<std::int64_t>(n), exact, 0, -1, 0.0, -1, 0};
@@ -165,7 +172,7 @@ class Quick {
       if (frame.next < 0 && !choosePivot(depth)) return 0.0;  // only the top can be empty
       if (descend(depth)) {
         ++depth;
-        if (budget_ != nullptr && frames_[depth].levels + levelsAbove > budget_->depth) {
+        if (!withinDepth(frames_[depth].levels)) {
           overrun_->store(true, std::memory_order_relaxed);
           return 0.0;
         }
@@ -246,7 +253,10 @@ class Quick {
   // Whether (volume, q) beats the best so far: by volume, ties by the sweep
   // order, so that the choice depends on the values alone.
   bool beats(double volume, const double* q, double bestVolume, const double* best, const double* upper) const {
-    return best == nullptr || volume > bestVolume || (volume == bestVolume && clippedBefore(q, best, upper));
+    if (best == nullptr) return true;
+    // Ties are rare: the comparison of volumes alone, without a branch on it.
+    if (volume == bestVolume) [[unlikely]] return clippedBefore(q, best, upper);
+    return volume > bestVolume;
   }
 
  private:
@@ -305,17 +315,36 @@ class Quick {
   }
 
   // The budget's depth of a sub-box of `frame` with `members` points: one
-  // level more only for a sub-box that one step does not measure, so that
-  // one filtered for want of room counts as the same sub-box measured in
-  // one step from its clipped rows.
+  // level more only for a sub-box of more points than a box of three, so
+  // that one filtered for want of room counts as the same sub-box measured
+  // in one step from its clipped rows. Boxes of four points or more keep
+  // their levels when measured inline (inlineWithinBudget), so the depth
+  // at which the division stops does not depend on how they are measured.
   std::int32_t levelsBelow(const Frame& frame, std::int32_t members) const {
     const std::int32_t inOneStep = objectives() <= kMostInline ? 3 : 2;
     return frame.levels + (members > inOneStep ? 1 : 0);
   }
 
-  // Sets up the next sub-box of level `depth` that holds three points or
-  // more as level depth + 1, its rows clipped and its pivot found on the
-  // way where they fit, and returns true; adds the volumes of the sub-boxes
+  // Whether a box this many levels below the top of `measure` is within
+  // the budget's depth.
+  bool withinDepth(std::int32_t levels) const {
+    return budget_ == nullptr || levels + levelsAbove_ <= budget_->depth;
+  }
+
+  // Whether a sub-box of `frame` with `members` points, measured inline,
+  // stops nowhere in the budget, so that the division stops at the same
+  // box as it would have on the stack: its boxes of four points or more are
+  // levels (levelsBelow), one per point beyond three at most, and no box
+  // below it reads more rows per box than it has points.
+  bool inlineWithinBudget(const Frame& frame, std::int32_t members) const {
+    if (members <= 3) return true;
+    if (budget_ == nullptr) return true;
+    return budget_->rowsPerBox >= members && budget_->slack >= 0.0 && withinDepth(frame.levels + members - 3);
+  }
+
+  // Sets up the next sub-box of level `depth` that is not measured inline
+  // as level depth + 1, its rows clipped and its pivot found on the way
+  // where they fit, and returns true; adds the volumes of the sub-boxes
   // of fewer points to the sum, with the terms the division would find for
   // them. False when no sub-box is left. The box's upper corner is lowered
   // to the pivot in each objective once its sub-box is taken.
@@ -382,17 +411,16 @@ class Quick {
         double* clipped = out + static_cast<std::int64_t>(c) * width;
         for (int j = 0; j < n; ++j) clipped[j] = std::min(q[j], childUpper[j]);
         const double volume = boxProduct(n, [&](int j) { return clipped[j] - childLower[j]; });
-        if (c == 0 || beats(volume, clipped, bestVolume, out + best * width, childUpper)) {
-          best = c;
-          bestVolume = volume;
-        }
+        const bool wins = c == 0 || beats(volume, clipped, bestVolume, out + best * width, childUpper);
+        best = wins ? c : best;  // a select, not a branch on the volumes
+        bestVolume = wins ? volume : bestVolume;
       }
       if (count == 2) {
         frame.sum = frame.sum + pairVolume(out, best, bestVolume, childLower, childUpper, tallies_[depth]);
         continue;
       }
-      if (count == 3 && n <= kMostInline) {
-        frame.sum = frame.sum + tripleVolume(out, best, bestVolume, childLower, childUpper, tallies_[depth]);
+      if (count <= kMostInlinePoints && n <= kMostInline && inlineWithinBudget(frame, count)) {
+        frame.sum = frame.sum + inlineVolume(count, out, best, bestVolume, childLower, childUpper, tallies_[depth]);
         continue;
       }
       child = Frame{start, count, start + count * width, true, 0, -1, bestVolume, best, levelsBelow(frame, count)};
@@ -428,36 +456,58 @@ class Quick {
     return sum;
   }
 
-  // The volume of a sub-box of three clipped rows, as the division finds
-  // it: the pivot's box, then each sub-box of the pivot's that one or both
-  // of the other rows reach into, the rows in their order. Its boxes and
+  // The volume of a sub-box of `count` clipped rows, from two to
+  // kMostInlinePoints, as the division finds it, by a function for each
+  // count, so that the loops over rows have known bounds. Its boxes and
   // rows go to `tally`.
-  double tripleVolume(const double* rows, std::int32_t best, double bestVolume, const double* lower,
-                      const double* upper, Tally& tally) const {
+  template <int K = 2>
+  double inlineVolume(std::int32_t count, const double* rows, std::int32_t best, double bestVolume,
+                      const double* lower, const double* upper, Tally& tally) const {
+    if constexpr (K == 2) {
+      if (count == 2) return pairVolume(rows, best, bestVolume, lower, upper, tally);
+    } else if constexpr (K == kMostInlinePoints) {
+      return smallVolume<K>(rows, best, bestVolume, lower, upper, tally);
+    } else {
+      if (count == K) return smallVolume<K>(rows, best, bestVolume, lower, upper, tally);
+    }
+    if constexpr (K < kMostInlinePoints) return inlineVolume<K + 1>(count, rows, best, bestVolume, lower, upper, tally);
+  }
+
+  // The volume of a sub-box of K clipped rows, K >= 3, as the division
+  // finds it: the pivot's box, then each sub-box of the pivot's that one
+  // or more of the other rows reach into, the rows in their order.
+  template <int K>
+  double smallVolume(const double* rows, std::int32_t best, double bestVolume, const double* lower,
+                     const double* upper, Tally& tally) const {
+    constexpr std::size_t kOthers = K - 1;
     const int n = objectives();
     const std::int64_t width = static_cast<std::int64_t>(stride());
     const double* p = rows + best * width;
-    const double* others[2];
-    for (std::int32_t k = 0, o = 0; k < 3; ++k) {
+    const double* others[kOthers];
+    for (std::int32_t k = 0, o = 0; k < K; ++k) {
       if (k != best) others[o++] = rows + k * width;
     }
     double sum = bestVolume;
-    tally.add(Tally{3, 1});
+    tally.add(Tally{K, 1});
     double subLower[kMostInline];
     double subUpper[kMostInline];
-    double clipped[2 * kMostInline];
+    double clipped[kOthers * kMostInline];
     double clippedUpper[kMostInline];
     std::copy(upper, upper + n, clippedUpper);
-    // Every objective is taken in turn, also those where neither row
-    // reaches beyond the pivot: the upper corner that a sub-box of two rows
+    // Every objective is taken in turn, also those where no other row
+    // reaches beyond the pivot: the upper corner that a smaller sub-box
     // gets orders its own sub-boxes.
     std::uint8_t order[kMostObjectives];
     const int sides = byWidestGap(n, upper, p, order);
     for (int k = 0; k < sides; ++k) {
       const int i = order[k];
-      const bool first = others[0][i] > p[i];
-      const bool second = others[1][i] > p[i];
-      if (!first && !second) {
+      const double* reaching[kOthers];
+      std::int32_t count = 0;
+      for (std::size_t o = 0; o < kOthers; ++o) {
+        reaching[count] = others[o];
+        count += static_cast<std::int32_t>(others[o][i] > p[i]);
+      }
+      if (count == 0) {
         clippedUpper[i] = p[i];
         continue;
       }
@@ -465,23 +515,22 @@ class Quick {
       std::copy(clippedUpper, clippedUpper + n, subUpper);
       subLower[i] = p[i];
       clippedUpper[i] = p[i];
-      if (first != second) {
-        sum = sum + clippedVolume(first ? others[0] : others[1], subLower, subUpper);
+      if (count == 1) {
+        sum = sum + clippedVolume(reaching[0], subLower, subUpper);
         tally.add(Tally{1, 1});
         continue;
       }
-      std::int32_t pairBest = 0;
-      double pairBestVolume = 0.0;
-      for (std::int32_t c = 0; c < 2; ++c) {
+      std::int32_t subBest = 0;
+      double subBestVolume = 0.0;
+      for (std::int32_t c = 0; c < count; ++c) {
         double* row = clipped + c * width;
-        for (int j = 0; j < n; ++j) row[j] = std::min(others[c][j], subUpper[j]);
+        for (int j = 0; j < n; ++j) row[j] = std::min(reaching[c][j], subUpper[j]);
         const double volume = boxProduct(n, [&](int j) { return row[j] - subLower[j]; });
-        if (c == 0 || beats(volume, row, pairBestVolume, clipped + pairBest * width, subUpper)) {
-          pairBest = c;
-          pairBestVolume = volume;
-        }
+        const bool wins = c == 0 || beats(volume, row, subBestVolume, clipped + subBest * width, subUpper);
+        subBest = wins ? c : subBest;
+        subBestVolume = wins ? volume : subBestVolume;
       }
-      sum = sum + pairVolume(clipped, pairBest, pairBestVolume, subLower, subUpper, tally);
+      sum = sum + inlineVolume(count, clipped, subBest, subBestVolume, subLower, subUpper, tally);
     }
     return sum;
   }
@@ -496,6 +545,7 @@ class Quick {
   Tally* tallies_;
   std::uint8_t* orders_;
   int d_;
+  int levelsAbove_ = 0;  // of the box that `measure` measures
 };
 
 template <class F>
