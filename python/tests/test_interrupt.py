@@ -35,7 +35,8 @@ sent = []
 def interrupt():
     sent.append(time.monotonic())
     os.kill(os.getpid(), signal.SIGINT)
-threading.Timer(0.5, interrupt).start()
+timer = threading.Timer(0.5, interrupt)
+timer.start()
 start = time.monotonic()
 try:
     function(front, threads=threads)
@@ -43,9 +44,10 @@ try:
 except KeyboardInterrupt:
     outcome = "KeyboardInterrupt"
 ended = time.monotonic()
+timer.cancel()  # a call that ends first is reported as such, not interrupted later
 again = function(small, threads=threads)
 same = numpy.asarray(again).tobytes() == numpy.asarray(expected).tobytes()
-print(json.dumps({"outcome": outcome, "latency": ended - sent[0], "took": ended - start,
+print(json.dumps({"outcome": outcome, "latency": ended - sent[0] if sent else None, "took": ended - start,
                   "same": same, "threads": threading.active_count()}))
 """
 
@@ -57,9 +59,11 @@ CASES = [
     # Regression: select ran with no cancel flag, and ended seconds later.
     ("select",        12, 110, 1),
     # Regression: the fast sweeps looked at no flag, and ended seconds later.
-    ("fast contributions", 2, 3000000, 1),
+    # Each front takes a second or more, so the call is still running when
+    # the signal comes at half a second.
+    ("fast contributions", 2, 6000000, 1),
     ("fast contributions", 3, 1000000, 1),
-    ("fast contributions", 4, 30000, 1),
+    ("fast contributions", 4, 60000, 1),
 ]
 
 
